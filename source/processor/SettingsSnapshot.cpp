@@ -1,0 +1,94 @@
+#include "SettingsSnapshot.h"
+
+#include "ParameterIds.h"
+#include "Processor.h"
+
+RateCodes rateCodesForDial(float rawRateDial)
+{
+    // The engine's grid predates the single dial: the three plain rates 1/4, 1/8 and 1/16
+    // are rateIndex 0..2, every other rate is an extraRate code that takes precedence.
+    const int dial = juce::jlimit(0, 7, static_cast<int>(rawRateDial));
+    RateCodes codes;
+    codes.rateIndex = (dial >= 4 && dial <= 6) ? dial - 4 : 1;
+    codes.extraRate = dial < 4 ? dial + 1 : (dial == 7 ? 5 : 0);
+    return codes;
+}
+
+namespace
+{
+bool isOn(float rawValue) { return rawValue >= 0.5f; }
+int asIndex(float rawValue) { return static_cast<int>(rawValue); }
+} // namespace
+
+float Processor::rawById(const char* identifier) const
+{
+    return parameters.getRawParameterValue(identifier)->load(std::memory_order_acquire);
+}
+
+EngineSettings Processor::getEngineSettings() const
+{
+    EngineSettings s;
+    const auto rate = rateCodesForDial(raw(rawRateDial));
+    s.rateIndex = rate.rateIndex;
+    s.attackMs = raw(rawAttack);
+    s.releaseMs = raw(rawRelease);
+    s.lengthPct = raw(rawLength);
+    s.depthPct = raw(rawDepth);
+    s.outputDb = raw(rawOutput);
+    s.buildEnabled = isOn(raw(rawBuildEnabled));
+    s.buildPct = raw(rawBuild);
+    s.drivePct = raw(rawDrive);
+    s.driveModel = driveModel.load(std::memory_order_acquire);
+    s.extraRate = rate.extraRate;
+    s.timing = asIndex(raw(rawTiming));
+    s.stereoMode = asIndex(raw(rawStereoMode));
+    s.filterType = asIndex(raw(rawFilterType));
+    s.driveCharacter = asIndex(raw(rawDriveCharacter));
+    s.stereoPhase = raw(rawStereoPhase);
+    s.driveLink = isOn(raw(rawDriveLink));
+    s.soundRevision = soundRevision.load(std::memory_order_acquire);
+    s.harmonicMode = isOn(raw(rawHarmonicMode));
+    s.snapRate = isOn(raw(rawSnapRate));
+    s.independentPan = independentPan.load(std::memory_order_acquire);
+    s.runWhileStopped = isOn(rawById(ParameterIds::runWhileStopped));
+    s.rateModeHz = isOn(rawById(ParameterIds::rateMode));
+    s.rateHz = rawById(ParameterIds::rateHz);
+    return s;
+}
+
+void Processor::parameterChanged(const juce::String& parameterID, float newValue)
+{
+    if (parameterID == ParameterIds::depthPct && newValue > 0.0f)
+        lastActiveDepth.store(newValue);
+}
+
+void Processor::toggleDepth()
+{
+    auto* depth = parameters.getParameter(ParameterIds::depthPct);
+    const float target = raw(rawDepth) > 0.0f ? 0.0f : lastActiveDepth.load();
+    depth->beginChangeGesture();
+    depth->setValueNotifyingHost(depth->convertTo0to1(target));
+    depth->endChangeGesture();
+}
+
+void Processor::randomizeParameters(juce::Random& random)
+{
+    using namespace ParameterIds;
+    // Output, bypass and the free-rate settings are left alone: a dice roll should change
+    // the groove, not the level or the clock source.
+    constexpr std::array randomised {
+        attackMs, releaseMs, lengthPct, depthPct, buildEnabled, buildPct, drivePct, timing,
+        stereoPhase, stereoMode, filterType, driveCharacter, driveLink, harmonicMode, snapRate, rateDial
+    };
+    for (const auto* identifier : randomised)
+    {
+        auto* parameter = parameters.getParameter(identifier);
+        const int steps = parameter->getNumSteps();
+        const float value = parameter->isDiscrete()
+            ? static_cast<float>(random.nextInt(steps)) / static_cast<float>(steps - 1)
+            : random.nextFloat();
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost(value);
+        parameter->endChangeGesture();
+    }
+}

@@ -1,0 +1,276 @@
+#include "StateDocument.h"
+
+#include "ParameterIds.h"
+#include "Processor.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace StateDocument
+{
+namespace
+{
+// Documents this plug-in writes are two levels deep. JUCE's XML reader recurses once per
+// level, so a hostile document nested thousands deep would exhaust the stack: refuse it first.
+constexpr int maxElementDepth = 64;
+
+bool isNestedTooDeeply(const char* text, size_t length)
+{
+    int depth = 0;
+    bool inTag = false;
+    bool countsAsElement = false;
+    char quote = 0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char c = text[i];
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (inTag)
+        {
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+            {
+                inTag = false;
+                if (countsAsElement && i > 0 && text[i - 1] == '/')
+                    --depth;
+            }
+        }
+        else if (c == '<')
+        {
+            const char next = i + 1 < length ? text[i + 1] : 0;
+            inTag = true;
+            countsAsElement = next != '/' && next != '?' && next != '!';
+            if (next == '/')
+                --depth;
+            else if (countsAsElement && ++depth > maxElementDepth)
+                return true;
+        }
+    }
+    return false;
+}
+
+void removeTextElements(juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+    for (auto* child : element.getChildIterator())
+        removeTextElements(*child);
+}
+} // namespace
+
+std::optional<juce::ValueTree> unwrap(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return std::nullopt;
+
+    const auto* bytes = static_cast<const char*>(data);
+    const auto declaredLength = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
+    const auto textLength = static_cast<size_t>(juce::jmin(sizeInBytes - 8, juce::jmax(0, declaredLength)));
+    if (isNestedTooDeeply(bytes + 8, textLength))
+        return std::nullopt;
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes);
+    if (xml == nullptr)
+        return std::nullopt;
+
+    // Value trees have no text nodes; stray text in a document carries no meaning.
+    removeTextElements(*xml);
+    return juce::ValueTree::fromXml(*xml);
+}
+
+int schemaOf(const juce::ValueTree& document)
+{
+    const auto text = document.getProperty("schemaVersion").toString();
+    for (int schema = 1; schema <= currentSchema; ++schema)
+        if (text == juce::String(schema))
+            return schema;
+    return 0;
+}
+
+std::optional<double> parseWholeNumber(const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    if (utf8.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(utf8.c_str(), &end);
+    if (end != utf8.c_str() + utf8.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+} // namespace StateDocument
+
+namespace
+{
+using StateDocument::parseWholeNumber;
+
+juce::String flagText(bool on) { return on ? "1" : "0"; }
+
+bool isFlagText(const juce::ValueTree& document, const char* attribute)
+{
+    const auto text = document.getProperty(attribute).toString();
+    return text == "0" || text == "1";
+}
+
+bool flagIsOn(const juce::ValueTree& document, const char* attribute)
+{
+    return document.getProperty(attribute).toString() == "1";
+}
+
+// Each flag attribute must be present, as exactly "0" or "1", from the schema that added it.
+bool hasValidFlags(const juce::ValueTree& document, int schema)
+{
+    struct RequiredFlag { const char* attribute; int sinceSchema; };
+    constexpr RequiredFlag requiredFlags[] {
+        { "driveModel", 2 }, { "soundRevision", 4 }, { "unifiedRate", 7 }, { "independentPan", 9 }
+    };
+    for (const auto& flag : requiredFlags)
+        if (schema >= flag.sinceSchema && !isFlagText(document, flag.attribute))
+            return false;
+    return true;
+}
+
+juce::ValueTree findSource(const juce::ValueTree& document, const juce::String& identifier)
+{
+    return document.getChildWithProperty("id", identifier);
+}
+
+// The retired rate parameters are whole codes; they are parsed as written, so white space
+// that strtod does not skip (trailing) is refused.
+std::optional<int> readLegacyParameter(const juce::ValueTree& document, const char* identifier, int maximum)
+{
+    const auto source = findSource(document, identifier);
+    if (!source.isValid() || !source.hasProperty("value"))
+        return std::nullopt;
+    const auto number = parseWholeNumber(source.getProperty("value").toString());
+    if (!number)
+        return std::nullopt;
+    return static_cast<int>(juce::jlimit(0.0, static_cast<double>(maximum), *number));
+}
+
+// Older documents stored the grid as a plain rate (1/4, 1/8, 1/16) plus an optional
+// extra rate that overrides it.
+std::optional<double> migratedRateDial(const juce::ValueTree& document, int schema)
+{
+    const auto rate = readLegacyParameter(document, "rate", 2);
+    const auto extra = schema >= 3 ? readLegacyParameter(document, "extra_rate", 5) : std::optional<int> { 0 };
+    if (!rate || !extra)
+        return std::nullopt;
+    if (*extra == 0)
+        return *rate + 4;
+    return *extra == 5 ? 7 : *extra - 1;
+}
+
+// Parameters added after the document's schema take fixed values: what the older version
+// behaved like, which is not always today's default.
+std::optional<double> valueForNewerParameter(const juce::String& id, int schema)
+{
+    using namespace ParameterIds;
+    if (id == runWhileStopped && schema < 10) return 0.0;
+    if (id == rateMode && schema < 9) return 0.0;
+    if (id == rateHz && schema < 9) return 2.0;
+    if (id == snapRate && schema < 6) return 0.0;
+    if (id == harmonicMode && schema < 5) return 0.0;
+    if (schema < 3)
+    {
+        if (id == timing || id == stereoPhase || id == stereoMode || id == filterType) return 0.0;
+        if (id == driveCharacter) return 2.0;
+        if (id == driveLink) return 1.0;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> storedValue(const juce::ValueTree& document, const juce::String& identifier,
+                                  const juce::RangedAudioParameter& parameter)
+{
+    const auto source = findSource(document, identifier);
+    if (!source.isValid() || !source.hasProperty("value"))
+        return std::nullopt;
+    const auto number = parseWholeNumber(source.getProperty("value").toString().trim());
+    if (!number)
+        return std::nullopt;
+    // Round trip through the normalised range: clamps, and snaps choices and bools to a step.
+    return parameter.convertFrom0to1(parameter.convertTo0to1(static_cast<float>(*number)));
+}
+
+float restoredLastActiveDepth(const juce::ValueTree& document, float newDepth)
+{
+    constexpr float fullDepth = 100.0f;
+    if (newDepth > 0.0f)
+        return newDepth;
+    const double stored = document.getProperty("lastActiveDepth", fullDepth);
+    if (std::isfinite(stored) && stored > 0.0)
+        return static_cast<float>(juce::jmin(stored, static_cast<double>(fullDepth)));
+    return fullDepth;
+}
+} // namespace
+
+void Processor::getStateInformation(juce::MemoryBlock& destData)
+{
+    auto state = parameters.copyState();
+    state.setProperty("lastActiveDepth", static_cast<double>(lastActiveDepth.load()), nullptr);
+    state.setProperty("schemaVersion", StateDocument::currentSchema, nullptr);
+    state.setProperty("independentPan", flagText(independentPan.load()), nullptr);
+    state.setProperty("unifiedRate", "1", nullptr);
+    state.setProperty("soundRevision", flagText(soundRevision.load()), nullptr);
+    state.setProperty("driveModel", flagText(driveModel.load()), nullptr);
+    state.setProperty("editorWidth", editorWidth.load(), nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary(*xml, destData);
+}
+
+void Processor::setStateInformation(const void* data, int sizeInBytes)
+{
+    loadState(data, sizeInBytes, false);
+}
+
+bool Processor::loadState(const void* data, int sizeInBytes, bool isPreset)
+{
+    // Everything that can refuse the document happens before the instance is touched.
+    const auto document = StateDocument::unwrap(data, sizeInBytes);
+    if (!document)
+        return false;
+    const int schema = StateDocument::schemaOf(*document);
+    if (!document->hasType(StateDocument::rootType) || schema == 0 || !hasValidFlags(*document, schema))
+        return false;
+
+    const bool storesLegacyRate = schema < 7 || !flagIsOn(*document, "unifiedRate");
+    auto newState = parameters.copyState();
+    for (auto child : newState)
+    {
+        const auto identifier = child.getProperty("id").toString();
+        if (isPreset && identifier == ParameterIds::bypass)
+            continue;
+
+        std::optional<double> value;
+        if (identifier == ParameterIds::rateDial && storesLegacyRate)
+            value = migratedRateDial(*document, schema);
+        else if (const auto fixed = valueForNewerParameter(identifier, schema))
+            value = fixed;
+        else if (const auto* parameter = parameters.getParameter(identifier))
+            value = storedValue(*document, identifier, *parameter);
+
+        if (!value)
+            return false;
+        child.setProperty("value", *value, nullptr);
+    }
+    newState.setProperty("schemaVersion", StateDocument::currentSchema, nullptr);
+
+    independentPan.store(schema >= 9 && flagIsOn(*document, "independentPan"));
+    soundRevision.store(schema == 3 || (schema >= 4 && flagIsOn(*document, "soundRevision")));
+    driveModel.store(schema >= 2 && flagIsOn(*document, "driveModel"));
+
+    parameters.replaceState(newState);
+
+    lastActiveDepth.store(restoredLastActiveDepth(*document, raw(rawDepth)));
+    if (!isPreset)
+    {
+        const int width = document->getProperty("editorWidth", minEditorWidth);
+        editorWidth.store(juce::jlimit(minEditorWidth, maxEditorWidth, width));
+    }
+    return true;
+}
