@@ -1,0 +1,409 @@
+#include "ParameterIds.h"
+#include "ProcessorFixture.h"
+#include "StateDocumentBuilder.h"
+
+#include <map>
+
+namespace
+{
+std::string xmlTextOf(const juce::MemoryBlock& block)
+{
+    const auto* bytes = static_cast<const char*>(block.getData());
+    const auto length = juce::ByteOrder::littleEndianInt(bytes + 4);
+    return std::string(bytes + 8, length);
+}
+} // namespace
+
+class StateDocument : public ProcessorFixture
+{
+protected:
+    // Everything a load may change, as one comparable value.
+    juce::MemoryBlock everything() { return state(); }
+
+    void expectRefusedAndUnchanged(const juce::MemoryBlock& document, bool isPreset = false)
+    {
+        const auto before = everything();
+        EXPECT_FALSE(load(document, isPreset));
+        EXPECT_EQ(everything(), before);
+    }
+
+    // A recognisable non-default state, so that "unchanged" means something.
+    void setDistinctState()
+    {
+        setPlain("attack_ms", 77.0f);
+        setPlain("rate_dial", 2.0f);
+        setPlain("depth_pct", 31.0f);
+        setPlain("bypass", 1.0f);
+        processor.editorWidth = 1111;
+        processor.independentPan = false;
+    }
+};
+
+TEST_F(StateDocument, IsWrappedSingleLineXmlWithTheRootAttributesInOrder)
+{
+    const auto block = state();
+    const auto* bytes = static_cast<const unsigned char*>(block.getData());
+    ASSERT_GT(block.getSize(), 9u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 4), "VC2!");
+    EXPECT_EQ(juce::ByteOrder::littleEndianInt(bytes + 4), block.getSize() - 9);
+    EXPECT_EQ(bytes[block.getSize() - 1], 0);
+
+    const auto text = xmlTextOf(block);
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <LumettoState lastActiveDepth=\"100.0\" "
+                         "schemaVersion=\"10\" independentPan=\"1\" unifiedRate=\"1\" soundRevision=\"1\" "
+                         "driveModel=\"1\" editorWidth=\"960\">", 0), 0u)
+        << text;
+
+    const auto xml = juce::parseXML(juce::String(text));
+    ASSERT_NE(xml, nullptr);
+    juce::StringArray ids;
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ(child->getTagName(), "PARAM");
+        ids.add(child->getStringAttribute("id"));
+    }
+    auto sorted = ids;
+    sorted.sort(false);
+    EXPECT_EQ(ids.size(), 21);
+    EXPECT_EQ(ids, sorted);
+    EXPECT_NE(text.find("<PARAM id=\"attack_ms\" value=\"5.0\"/>"), std::string::npos);
+}
+
+TEST_F(StateDocument, AfterALoadTheSchemaIsWrittenFirst)
+{
+    ASSERT_TRUE(load(state()));
+    EXPECT_EQ(xmlTextOf(state()).rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <LumettoState schemaVersion=\"10\" "
+                                       "lastActiveDepth=",
+                                       0),
+              0u);
+}
+
+TEST_F(StateDocument, RoundTripsEveryParameterFlagAndWidth)
+{
+    setDistinctState();
+    setPlain("rate_hz", 0.37f);
+    setPlain("output_db", -5.5f);
+    processor.soundRevision = false;
+    processor.driveModel = false;
+    setPlain("depth_pct", 0.0f);
+    const auto saved = state();
+
+    Processor other;
+    ASSERT_TRUE(other.loadState(saved.getData(), static_cast<int>(saved.getSize()), false));
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
+        EXPECT_FLOAT_EQ(other.parameters.getParameter(ranged->getParameterID())->getValue(), ranged->getValue())
+            << ranged->getParameterID();
+    }
+    EXPECT_EQ(other.editorWidth.load(), 1111);
+    EXPECT_FALSE(other.independentPan.load());
+    EXPECT_FALSE(other.soundRevision.load());
+    EXPECT_FALSE(other.driveModel.load());
+    EXPECT_FLOAT_EQ(other.lastActiveDepth.load(), 31.0f);
+}
+
+namespace
+{
+struct SchemaExpectation
+{
+    int schema;
+    float rateDial;
+    float timing;
+    float driveCharacter;
+    float driveLink;
+    float harmonicMode;
+    float snapRate;
+    float rateMode;
+    float rateHz;
+    float runWhileStopped;
+    bool soundRevision;
+    bool independentPan;
+    bool driveModel;
+};
+
+// What each schema's documents (as StateDocumentBuilder::forSchema writes them) must become.
+const SchemaExpectation schemaExpectations[] {
+    { 1, 6, 0, 2, 1, 0, 0, 0, 2.0f, 0, false, false, false },
+    { 2, 6, 0, 2, 1, 0, 0, 0, 2.0f, 0, false, false, true },
+    { 3, 6, 1, 1, 0, 0, 0, 0, 2.0f, 0, true, false, true },
+    { 4, 6, 1, 1, 0, 0, 0, 0, 2.0f, 0, true, false, true },
+    { 5, 6, 1, 1, 0, 1, 0, 0, 2.0f, 0, true, false, true },
+    { 6, 6, 1, 1, 0, 1, 1, 0, 2.0f, 0, true, false, true },
+    { 7, 6, 1, 1, 0, 1, 1, 0, 2.0f, 0, true, false, true },
+    { 8, 6, 1, 1, 0, 1, 1, 0, 2.0f, 0, true, false, true },
+    { 9, 6, 1, 1, 0, 1, 1, 1, 7.5f, 0, true, true, true },
+    { 10, 6, 1, 1, 0, 1, 1, 1, 7.5f, 1, true, true, true },
+};
+} // namespace
+
+class EverySchema : public StateDocument, public ::testing::WithParamInterface<SchemaExpectation>
+{
+};
+
+TEST_P(EverySchema, LoadsAndMigratesToTheCurrentSchema)
+{
+    const auto& e = GetParam();
+    processor.independentPan = false;
+    processor.soundRevision = !e.soundRevision;
+    ASSERT_TRUE(load(StateDocumentBuilder::forSchema(e.schema).wrapped()));
+
+    EXPECT_FLOAT_EQ(plain("attack_ms"), 12.0f);
+    EXPECT_FLOAT_EQ(plain("output_db"), -3.0f);
+    EXPECT_FLOAT_EQ(plain("rate_dial"), e.rateDial);
+    EXPECT_FLOAT_EQ(plain("timing"), e.timing);
+    EXPECT_FLOAT_EQ(plain("drive_character"), e.driveCharacter);
+    EXPECT_FLOAT_EQ(plain("drive_link"), e.driveLink);
+    EXPECT_FLOAT_EQ(plain("harmonic_mode"), e.harmonicMode);
+    EXPECT_FLOAT_EQ(plain("snap_rate"), e.snapRate);
+    EXPECT_FLOAT_EQ(plain("rate_mode"), e.rateMode);
+    EXPECT_FLOAT_EQ(plain("rate_hz"), e.rateHz);
+    EXPECT_FLOAT_EQ(plain("run_while_stopped"), e.runWhileStopped);
+    EXPECT_EQ(processor.soundRevision.load(), e.soundRevision);
+    EXPECT_EQ(processor.independentPan.load(), e.independentPan);
+    EXPECT_EQ(processor.driveModel.load(), e.driveModel);
+    EXPECT_EQ(processor.editorWidth.load(), 1000);
+    EXPECT_FLOAT_EQ(processor.lastActiveDepth.load(), 80.0f);
+    EXPECT_EQ(processor.parameters.state.getProperty("schemaVersion").toString(), "10");
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemas, EverySchema, ::testing::ValuesIn(schemaExpectations),
+                         [](const auto& testInfo) { return "Schema" + std::to_string(testInfo.param.schema); });
+
+namespace
+{
+struct Refusal
+{
+    const char* description;
+    juce::MemoryBlock document;
+};
+
+std::vector<Refusal> refusals()
+{
+    using B = StateDocumentBuilder;
+    const auto valid = B::forSchema(10);
+    std::vector<Refusal> r;
+    const auto add = [&r](const char* description, const juce::MemoryBlock& block) { r.push_back({ description, block }); };
+    const auto withSchema = [&](const std::string& text) { return B(valid).setAttribute("schemaVersion", text).wrapped(); };
+
+    add("empty data", {});
+    add("only a header", juce::MemoryBlock(valid.wrapped().getData(), 8));
+    auto wrongMagic = valid.wrapped();
+    static_cast<char*>(wrongMagic.getData())[0] = 'X';
+    add("wrong magic", wrongMagic);
+    auto zeroLength = valid.wrapped();
+    static_cast<juce::uint32*>(zeroLength.getData())[1] = 0;
+    add("zero length", zeroLength);
+    auto negativeLength = valid.wrapped();
+    static_cast<unsigned char*>(negativeLength.getData())[7] = 0x80;
+    add("length with top bit set", negativeLength);
+    add("not XML", wrapXmlText("this is not a document"));
+    add("unclosed root", wrapXmlText(valid.xmlText().substr(0, valid.xmlText().size() - std::string("</LumettoState>").size())));
+    add("cut inside the text", juce::MemoryBlock(valid.wrapped().getData(), 8 + valid.xmlText().size() / 2));
+    auto otherRoot = valid;
+    otherRoot.rootName = "OtherState";
+    add("wrong root name", otherRoot.wrapped());
+    add("no schema", B(valid).removeAttribute("schemaVersion").wrapped());
+    add("schema 0", withSchema("0"));
+    add("schema 11", withSchema("11"));
+    add("schema 10.0", withSchema("10.0"));
+    add("schema with leading space", withSchema(" 10"));
+    add("schema as word", withSchema("ten"));
+    add("driveModel missing", B(valid).removeAttribute("driveModel").wrapped());
+    add("soundRevision 2", B(valid).setAttribute("soundRevision", "2").wrapped());
+    add("unifiedRate empty", B(valid).setAttribute("unifiedRate", "").wrapped());
+    add("independentPan true", B(valid).setAttribute("independentPan", "true").wrapped());
+    add("run_while_stopped missing in schema 10", B(valid).removeParam("run_while_stopped").wrapped());
+    add("attack missing", B(valid).removeParam("attack_ms").wrapped());
+    add("value 40ms", B(valid).setParam("release_ms", "40ms").wrapped());
+    add("value nan", B(valid).setParam("release_ms", "nan").wrapped());
+    add("value inf", B(valid).setParam("release_ms", "inf").wrapped());
+    add("value empty", B(valid).setParam("release_ms", "").wrapped());
+    add("value only spaces", B(valid).setParam("release_ms", "   ").wrapped());
+    add("unified rate without rate_dial", B::forSchema(7).removeParam("rate_dial").wrapped());
+    add("legacy rate needs extra_rate", B::forSchema(7).setAttribute("unifiedRate", "0").setParam("rate", "1").wrapped());
+    add("legacy rate needs rate", B::forSchema(7).setAttribute("unifiedRate", "0").setParam("extra_rate", "1").wrapped());
+    add("legacy rate trailing space", B::forSchema(6).setParam("rate", "2 ").wrapped());
+    add("legacy rate not a number", B::forSchema(2).setParam("rate", "fast").wrapped());
+    add("schema 9 needs rate_hz", B::forSchema(9).removeParam("rate_hz").wrapped());
+    return r;
+}
+} // namespace
+
+TEST_F(StateDocument, RefusedDocumentsChangeNothing)
+{
+    setDistinctState();
+    for (const auto& refusal : refusals())
+    {
+        SCOPED_TRACE(refusal.description);
+        expectRefusedAndUnchanged(refusal.document);
+        expectRefusedAndUnchanged(refusal.document, true);
+    }
+}
+
+TEST_F(StateDocument, NewerSchemaLabelOnOlderContentLoadsWithFixedValues)
+{
+    const auto doc = StateDocumentBuilder::forSchema(10).setAttribute("schemaVersion", "9").removeParam("run_while_stopped");
+    ASSERT_TRUE(load(doc.wrapped()));
+    EXPECT_FLOAT_EQ(plain("run_while_stopped"), 0.0f);
+}
+
+TEST_F(StateDocument, MigratesRetiredRates)
+{
+    struct Row { int schema; const char* rate; const char* extra; float dial; };
+    const Row rows[] {
+        { 6, "2", "0", 6 }, { 6, "2", "5", 7 }, { 6, "2", "1", 0 }, { 6, "0", "4", 3 }, { 6, "1", "3", 2 },
+        { 2, "0", nullptr, 4 },      // before extra rates existed: never read
+        { 2, "7.9", nullptr, 6 },    // clamped to the fastest plain rate
+        { 2, "-1", nullptr, 4 },     // clamped to the slowest plain rate
+        { 6, " 1", "0", 5 },         // strtod skips leading white space
+        { 7, "2", "2", 1 },          // unifiedRate "0" still migrates
+    };
+    for (const auto& row : rows)
+    {
+        auto doc = StateDocumentBuilder::forSchema(row.schema).setParam("rate", row.rate);
+        if (row.schema >= 7)
+            doc.setAttribute("unifiedRate", "0").removeParam("rate_dial");
+        if (row.extra != nullptr)
+            doc.setParam("extra_rate", row.extra);
+        else
+            doc.setParam("extra_rate", "not read");
+        ASSERT_TRUE(load(doc.wrapped())) << row.schema << " " << row.rate;
+        EXPECT_FLOAT_EQ(plain("rate_dial"), row.dial) << row.schema << " " << row.rate;
+    }
+}
+
+TEST_F(StateDocument, ValuesAreTrimmedParsedAndMadeLegal)
+{
+    struct Row { const char* id; const char* text; float expected; };
+    const Row rows[] {
+        { "release_ms", " 120.5 ", 120.5f },
+        { "attack_ms", "1000", 250.0f },
+        { "attack_ms", "-3", 0.5f },
+        { "rate_dial", "9", 7.0f },
+        { "build_enabled", "0.7", 1.0f },
+        { "build_enabled", "0.2", 0.0f },
+        { "timing", "1.6", 2.0f },
+        { "depth_pct", "0x20", 32.0f },
+    };
+    for (const auto& row : rows)
+    {
+        ASSERT_TRUE(load(StateDocumentBuilder::forSchema(10).setParam(row.id, row.text).wrapped())) << row.text;
+        EXPECT_FLOAT_EQ(plain(row.id), row.expected) << row.id << " = '" << row.text << "'";
+    }
+}
+
+TEST_F(StateDocument, PresetsKeepBypassAndWidthHostStateDoesNot)
+{
+    setPlain("bypass", 1.0f);
+    processor.editorWidth = 1234;
+    const auto doc = StateDocumentBuilder::forSchema(10).setParam("bypass", "0.0").setAttribute("editorWidth", "800");
+
+    ASSERT_TRUE(load(doc.wrapped(), true));
+    EXPECT_FLOAT_EQ(plain("bypass"), 1.0f);
+    EXPECT_EQ(processor.editorWidth.load(), 1234);
+
+    ASSERT_TRUE(load(doc.wrapped(), false));
+    EXPECT_FLOAT_EQ(plain("bypass"), 0.0f);
+    EXPECT_EQ(processor.editorWidth.load(), 800);
+}
+
+TEST_F(StateDocument, PresetWithoutBypassLoads)
+{
+    ASSERT_TRUE(load(StateDocumentBuilder::forSchema(10).removeParam("bypass").wrapped(), true));
+    EXPECT_FALSE(load(StateDocumentBuilder::forSchema(10).removeParam("bypass").wrapped(), false));
+}
+
+TEST_F(StateDocument, EditorWidthIsReadLikeJuceReadsNumbersAndClamped)
+{
+    struct Row { const char* text; int expected; };
+    const Row rows[] { { nullptr, 760 }, { "2000", 1520 }, { "1000px", 1000 }, { "wide", 760 }, { "500", 760 }, { "1200", 1200 } };
+    for (const auto& row : rows)
+    {
+        auto doc = StateDocumentBuilder::forSchema(10);
+        if (row.text != nullptr)
+            doc.setAttribute("editorWidth", row.text);
+        else
+            doc.removeAttribute("editorWidth");
+        ASSERT_TRUE(load(doc.wrapped()));
+        EXPECT_EQ(processor.editorWidth.load(), row.expected) << (row.text ? row.text : "(missing)");
+    }
+}
+
+TEST_F(StateDocument, LastActiveDepthPrefersTheLoadedDepth)
+{
+    struct Row { const char* depth; const char* attribute; float expected; };
+    const Row rows[] {
+        { "0.0", "150", 100.0f }, { "0.0", "40", 40.0f }, { "70.0", "20", 70.0f },
+        { "0.0", nullptr, 100.0f }, { "0.0", "loud", 100.0f }, { "0.0", "-5", 100.0f }, { "0.0", "25abc", 25.0f },
+    };
+    for (const auto& row : rows)
+    {
+        auto doc = StateDocumentBuilder::forSchema(10).setParam("depth_pct", row.depth);
+        if (row.attribute != nullptr)
+            doc.setAttribute("lastActiveDepth", row.attribute);
+        else
+            doc.removeAttribute("lastActiveDepth");
+        ASSERT_TRUE(load(doc.wrapped()));
+        EXPECT_FLOAT_EQ(processor.lastActiveDepth.load(), row.expected)
+            << row.depth << " / " << (row.attribute ? row.attribute : "(missing)");
+    }
+}
+
+TEST_F(StateDocument, DataWithoutTheFinalZeroByteLoads)
+{
+    const auto full = StateDocumentBuilder::forSchema(10).wrapped();
+    EXPECT_TRUE(load(juce::MemoryBlock(full.getData(), full.getSize() - 1)));
+}
+
+TEST_F(StateDocument, UnknownIdentifiersAndAttributesAreIgnored)
+{
+    const auto doc = StateDocumentBuilder::forSchema(10).setParam("future_knob", "3").setAttribute("colour", "red");
+    EXPECT_TRUE(load(doc.wrapped()));
+    EXPECT_FALSE(processor.parameters.state.hasProperty("colour"));
+}
+
+TEST_F(StateDocument, HostStateThatFailsIsIgnoredSilently)
+{
+    setDistinctState();
+    const auto before = everything();
+    processor.setStateInformation("garbage!garbage!", 16);
+    EXPECT_EQ(everything(), before);
+}
+
+TEST_F(StateDocument, HostileNestingIsRefusedWithoutExhaustingTheStack)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <LumettoState schemaVersion=\"10\">";
+    constexpr int depth = 200000;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    setDistinctState();
+    expectRefusedAndUnchanged(wrapXmlText(text));
+}
+
+// Damaged documents of every kind must either load in full or change nothing.
+TEST_F(StateDocument, MutatedAndTruncatedDocumentsNeverHalfApply)
+{
+    setDistinctState();
+    juce::Random random(20261214);
+    for (int schema = 1; schema <= 10; ++schema)
+    {
+        const auto original = StateDocumentBuilder::forSchema(schema).wrapped();
+        for (int trial = 0; trial < 150; ++trial)
+        {
+            juce::MemoryBlock damaged(original);
+            auto* bytes = static_cast<unsigned char*>(damaged.getData());
+            const int mutations = 1 + random.nextInt(4);
+            for (int m = 0; m < mutations; ++m)
+                bytes[random.nextInt(static_cast<int>(damaged.getSize()))] = static_cast<unsigned char>(random.nextInt(256));
+            const auto cut = trial % 3 == 0 ? random.nextInt(static_cast<int>(damaged.getSize())) : static_cast<int>(damaged.getSize());
+
+            const auto before = everything();
+            if (!processor.loadState(damaged.getData(), cut, trial % 2 == 0))
+                ASSERT_EQ(everything(), before) << "schema " << schema << " trial " << trial;
+            else
+                setDistinctState();
+        }
+    }
+}
