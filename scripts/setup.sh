@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build and test dependencies and fetches JUCE 8 as a Debian source package.
-# Run as root on Debian 12 (bookworm). Safe to rerun: JUCE is fetched only once.
+# Debian 12 (bookworm); installing packages needs root (sudo is used when available).
+# Safe to rerun: only missing packages are installed and JUCE is fetched once.
 set -euo pipefail
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  as_root=(sudo)
+fi
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 juce_dir="$here/external/juce"
@@ -20,8 +26,8 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 if [ -f "$juce_dir/CMakeLists.txt" ]; then
@@ -31,10 +37,11 @@ fi
 # A private apt configuration whose only source is trixie's deb-src on the mirror this
 # machine already uses for bookworm; the machine's own apt sources stay untouched.
 work=$(mktemp -d)
+chmod 755 "$work" # apt's download user must be able to write into it
 trap 'rm -rf "$work"' EXIT
 mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Codename: bookworm' | head -n 1)
 if [ -z "$mirror" ]; then
-  apt-get update -qq
+  "${as_root[@]}" apt-get update -qq
   mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Codename: bookworm' | head -n 1)
 fi
 mkdir -p "$work/lists/partial" "$work/cache/archives/partial"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The main job: set up, build the plug-in, install it where Linux hosts look, render a demo.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${LUMETTO_BUILD_DIR:-$here/build}
+
+"$here/scripts/setup.sh"
+LUMETTO_BUILD_DIR="$build_dir" "$here/scripts/build.sh" --target Lumetto_VST3 lumetto_render
+
+bundle=$(find "$build_dir/source/Lumetto_artefacts" -type d -name Lumetto.vst3 | head -n 1)
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/Lumetto.vst3"
+cp -r "$bundle" "$HOME/.vst3/"
+echo "Installed $HOME/.vst3/Lumetto.vst3"
+
+"$here/scripts/demo.sh" "$build_dir"

@@ -1,0 +1,272 @@
+#include "BuildStage.h"
+
+#include "DriveShapers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+constexpr double heavyMakeup = 2.8183829312644537; // +9 dB
+constexpr double sqrt2 = 1.4142135623730951;
+constexpr double peakDamping = 1.1;
+constexpr double resonatorDamping = 0.04;     // Q = 25
+constexpr double peakLift = 1.51188643150958; // +8 dB
+constexpr double resonatorGain = 2.8;
+constexpr double plus10dB = 2.16227766016838;
+constexpr double plus6dB = 0.9952623149688795;
+constexpr double plus4dB = 0.5848931924611136;
+constexpr double minimumGain = 0.0078125;
+constexpr double maximumGain = 2.0;
+
+double smoothstep(double t) noexcept
+{
+    return t * t * (3.0 - 2.0 * t);
+}
+
+double onePoleCoefficient(double frequency, double sampleRate) noexcept
+{
+    return 1.0 - std::exp(-2.0 * std::numbers::pi * frequency / sampleRate);
+}
+
+double prewarpedGain(double frequency, double sampleRate) noexcept
+{
+    return std::tan(std::numbers::pi * std::min(0.4 * sampleRate, frequency) / sampleRate);
+}
+
+} // namespace
+
+void BuildStage::prepare(double newSampleRate)
+{
+    // Back to the construction values field by field: a whole fresh stage would be a large
+    // temporary on the caller's stack. The models are reset by their own preparation.
+    resetRunningState();
+    filterG = {};
+    resonatorG = {};
+    resonatorFade = {};
+    harmonicMix = 0.0;
+    harmonicWasActive = false;
+    toneAmount = 0.0;
+
+    sampleRate = newSampleRate;
+    powerCoefficient = 1.0 - std::exp(-1.0 / (0.04 * newSampleRate));
+    gainCoefficient = 1.0 - std::exp(-1.0 / (0.008 * newSampleRate));
+    for (auto& model : heavy)
+        model.prepare(newSampleRate);
+    for (std::size_t n = 1; n <= harmonicWeight.size(); ++n)
+        harmonicWeight[n - 1] = 1.0 / std::pow(static_cast<double>(n), 1.3);
+    dcPole = std::exp(-2.0 * std::numbers::pi * 12.0 / newSampleRate);
+    emphasisCoefficient = onePoleCoefficient(1600.0, newSampleRate);
+    toneLowCoefficient = onePoleCoefficient(std::min(0.4 * newSampleRate, 150.0), newSampleRate);
+    toneHighCoefficient = onePoleCoefficient(std::min(0.4 * newSampleRate, 2500.0), newSampleRate);
+}
+
+void BuildStage::resetRunningState() noexcept
+{
+    svfState = {};
+    resonatorState = {};
+    toneState = {};
+    adaaPrevious = {};
+    warmPrevious = {};
+    warmDc = {};
+    emphasisState = {};
+    inputPower = 0.0;
+    outputPower = 0.0;
+    autoGain = 1.0;
+    refreshCounter = 0;
+    heavyActive = false;
+    autoGainPending = true;
+    for (auto& model : heavy)
+        model.reset();
+    active = false;
+}
+
+void BuildStage::process(std::span<const double, maxChannels> dry, std::span<double, maxChannels> wet,
+                         int numChannels, std::span<const double, 3> characterWeights,
+                         std::span<const double, 3> filterWeights, bool harmonicMode, double build,
+                         double appliedDrive) noexcept
+{
+    active = true;
+    if (refreshCounter == 0)
+        refreshCoefficients(filterWeights, harmonicMode, build);
+    refreshCounter = (refreshCounter + 1) % 32;
+    glideHarmonicMix(harmonicMode);
+    updateHeavyActivity(appliedDrive, characterWeights[2]);
+
+    const auto channels = static_cast<std::size_t>(std::clamp(numChannels, 0, maxChannels));
+    std::array<double, maxChannels> driven{};
+    double inputSumOfSquares = 0.0;
+    double outputSumOfSquares = 0.0;
+    for (std::size_t c = 0; c < channels; ++c)
+    {
+        const double x = dry[c];
+        driven[c] = drive(static_cast<int>(c), x, characterWeights, appliedDrive);
+        inputSumOfSquares += x * x;
+        outputSumOfSquares += driven[c] * driven[c];
+    }
+    updateAutoGain(inputSumOfSquares, outputSumOfSquares);
+
+    for (std::size_t c = 0; c < channels; ++c)
+    {
+        const int channel = static_cast<int>(c);
+        const double y = filter(channel, driven[c] * autoGain, filterWeights, build);
+        wet[c] = finalTone(channel, y, filterWeights);
+    }
+}
+
+void BuildStage::refreshCoefficients(std::span<const double, 3> filterWeights, bool harmonicMode,
+                                     double build) noexcept
+{
+    // Low-pass and high-pass finish their sweeps at b = 0.78, where the filter fade has
+    // taken them out anyway.
+    const double sweep = std::clamp(build / 0.78, 0.0, 1.0);
+    const double lowPassHz = 180.0 * std::pow(std::min(0.4 * sampleRate, 18000.0) / 180.0, sweep);
+    const double highPassHz = 12000.0 * std::pow(0.005, sweep);
+    const double peakHz = 100.0 * std::pow(90.0, build);
+    filterG[0] = prewarpedGain(lowPassHz, sampleRate);
+    filterG[1] = prewarpedGain(highPassHz, sampleRate);
+    filterG[2] = prewarpedGain(peakHz, sampleRate);
+
+    if (filterWeights[2] > 0.0 && (harmonicMode || harmonicMix > 0.0))
+    {
+        const double fundamentalHz = 60.0 * std::pow(150.0, build);
+        for (std::size_t n = 0; n < resonatorG.size(); ++n)
+        {
+            const double harmonicHz = static_cast<double>(n + 1) * fundamentalHz;
+            resonatorG[n] = prewarpedGain(harmonicHz, sampleRate);
+            // Harmonics fade out between 0.32 and 0.4 of the rate instead of piling up at the
+            // corner limit.
+            const double t = std::clamp((harmonicHz - 0.32 * sampleRate) / (0.08 * sampleRate), 0.0, 1.0);
+            resonatorFade[n] = 1.0 - smoothstep(t);
+        }
+    }
+
+    toneAmount = smoothstep(std::clamp(4.0 * (build - 0.75), 0.0, 1.0));
+}
+
+void BuildStage::glideHarmonicMix(bool harmonicMode) noexcept
+{
+    const double step = 1.0 / (0.02 * sampleRate);
+    const double target = harmonicMode ? 1.0 : 0.0;
+    harmonicMix += std::clamp(target - harmonicMix, -step, step);
+    if (harmonicMix == 0.0 && harmonicWasActive)
+        resonatorState = {};
+    harmonicWasActive = harmonicMix > 0.0;
+}
+
+void BuildStage::updateHeavyActivity(double appliedDrive, double heavyWeight) noexcept
+{
+    if (appliedDrive > 0.0 && heavyWeight > 0.0)
+    {
+        heavyActive = true;
+    }
+    else if (heavyActive)
+    {
+        for (auto& model : heavy)
+            model.reset();
+        heavyActive = false;
+    }
+}
+
+double BuildStage::drive(int channel, double x, std::span<const double, 3> characterWeights,
+                         double appliedDrive) noexcept
+{
+    const double w = warm(channel, x, appliedDrive);
+    const double g = grit(channel, x, appliedDrive);
+    const double h = heavyActive ? heavyMakeup * heavy[static_cast<std::size_t>(channel)].process(x) : x;
+    const double shaped = characterWeights[1] * g + characterWeights[0] * w + characterWeights[2] * h;
+    return x + (shaped - x) * appliedDrive;
+}
+
+double BuildStage::warm(int channel, double x, double appliedDrive) noexcept
+{
+    const auto c = static_cast<std::size_t>(channel);
+    const double u = x * (1.0 + 28.0 * appliedDrive);
+    const double y = driveShapers::antialiased(u, adaaPrevious[c][0], driveShapers::warm,
+                                               driveShapers::warmAntiderivative);
+    // The bias leaves a level-dependent offset that the blocker takes out.
+    const double w = dcPole * warmDc[c] + (y - warmPrevious[c]);
+    warmPrevious[c] = y;
+    warmDc[c] = w;
+    return w;
+}
+
+double BuildStage::grit(int channel, double x, double appliedDrive) noexcept
+{
+    const auto c = static_cast<std::size_t>(channel);
+    double& e = emphasisState[c];
+    e += (x - e) * emphasisCoefficient;
+    const double v = (x + 0.5 * appliedDrive * (x - e)) * (1.0 + 40.0 * appliedDrive);
+    return driveShapers::antialiased(v, adaaPrevious[c][1], driveShapers::grit,
+                                     driveShapers::gritAntiderivative);
+}
+
+void BuildStage::updateAutoGain(double inputSumOfSquares, double outputSumOfSquares) noexcept
+{
+    inputPower += (inputSumOfSquares - inputPower) * powerCoefficient;
+    outputPower += (outputSumOfSquares - outputPower) * powerCoefficient;
+    const double target =
+        outputPower > 1e-14 ? std::clamp(std::sqrt(inputPower / outputPower), minimumGain, maximumGain) : 1.0;
+    if (autoGainPending && inputSumOfSquares > 1e-10)
+    {
+        autoGain = target;
+        autoGainPending = false;
+    }
+    else
+    {
+        autoGain += (target - autoGain) * gainCoefficient;
+    }
+}
+
+BuildStage::SvfOutputs BuildStage::runSvf(SvfState& state, double v, double g, double k) noexcept
+{
+    const double band = (g * (v - state.s2) + state.s1) / (1.0 + g * (g + k));
+    const double low = state.s2 + g * band;
+    state.s1 = 2.0 * band - state.s1;
+    state.s2 = 2.0 * low - state.s2;
+    return {low, band, v - k * band - low};
+}
+
+double BuildStage::filter(int channel, double v, std::span<const double, 3> filterWeights,
+                          double build) noexcept
+{
+    auto& states = svfState[static_cast<std::size_t>(channel)];
+    const double fade = smoothstep(std::clamp((build - 0.55) / 0.23, 0.0, 1.0));
+
+    const double low = runSvf(states[0], v, filterG[0], sqrt2).low;
+    const double lowPath = low + (v - low) * fade;
+    const double high = runSvf(states[1], v, filterG[1], sqrt2).high;
+    const double highPath = high + (v - high) * fade;
+    const double peak = peakDamping * runSvf(states[2], v, filterG[2], peakDamping).band;
+
+    const double harmonics = filterWeights[2] > 0.0 && harmonicMix > 0.0 ? resonatorSum(channel, v) : 0.0;
+    const double peakPath =
+        v + (1.0 - harmonicMix) * peakLift * peak + harmonicMix * resonatorGain * harmonics;
+
+    return filterWeights[0] * lowPath + filterWeights[1] * highPath + filterWeights[2] * peakPath;
+}
+
+double BuildStage::resonatorSum(int channel, double v) noexcept
+{
+    auto& states = resonatorState[static_cast<std::size_t>(channel)];
+    double sum = 0.0;
+    for (std::size_t n = 0; n < states.size(); ++n)
+    {
+        const double band = runSvf(states[n], v, resonatorG[n], resonatorDamping).band;
+        sum += harmonicWeight[n] * resonatorFade[n] * resonatorDamping * band;
+    }
+    return sum;
+}
+
+double BuildStage::finalTone(int channel, double y, std::span<const double, 3> filterWeights) noexcept
+{
+    auto& state = toneState[static_cast<std::size_t>(channel)];
+    state[0] += (y - state[0]) * toneLowCoefficient;
+    const double lo = state[0];
+    state[1] += (y - state[1]) * toneHighCoefficient;
+    const double hi = y - state[1];
+    const double shelf = filterWeights[0] * plus10dB * hi + filterWeights[1] * (plus6dB * lo + plus4dB * hi) +
+                         filterWeights[2] * plus4dB * hi;
+    return y + toneAmount * shelf;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "HeavyModel.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+// The tone stage of the current sound revision: drive characters with automatic gain, the
+// filters that sweep with Build, harmonic resonators and a final tone shelf. Called once per
+// sample for all channels together.
+class BuildStage
+{
+public:
+    static constexpr int maxChannels = 2;
+    static constexpr int numResonators = 6;
+
+    BuildStage() = default;
+
+    void prepare(double sampleRate);
+    void resetRunningState() noexcept;
+
+    // dry: the input samples (read only); wet: receives the output of channels 0..numChannels-1.
+    // characterWeights: Warm, Grit, Heavy; filterWeights: Low-pass, High-pass, Peak.
+    void process(std::span<const double, maxChannels> dry, std::span<double, maxChannels> wet,
+                 int numChannels, std::span<const double, 3> characterWeights,
+                 std::span<const double, 3> filterWeights, bool harmonicMode, double build,
+                 double appliedDrive) noexcept;
+
+    bool isActive() const noexcept { return active; }
+    bool isHeavyActive() const noexcept { return heavyActive; }
+    double getAutoGain() const noexcept { return autoGain; }
+    double getHarmonicMix() const noexcept { return harmonicMix; }
+    double getToneAmount() const noexcept { return toneAmount; }
+    double getFilterG(int filter) const noexcept { return filterG[static_cast<std::size_t>(filter)]; }
+    double getResonatorFade(int n) const noexcept { return resonatorFade[static_cast<std::size_t>(n)]; }
+    std::int32_t getRefreshCounter() const noexcept { return refreshCounter; }
+
+private:
+    struct SvfState
+    {
+        double s1 = 0.0;
+        double s2 = 0.0;
+    };
+
+    struct SvfOutputs
+    {
+        double low;
+        double band;
+        double high;
+    };
+
+    static SvfOutputs runSvf(SvfState& state, double v, double g, double k) noexcept;
+
+    void refreshCoefficients(std::span<const double, 3> filterWeights, bool harmonicMode,
+                             double build) noexcept;
+    void glideHarmonicMix(bool harmonicMode) noexcept;
+    void updateHeavyActivity(double appliedDrive, double heavyWeight) noexcept;
+    double drive(int channel, double x, std::span<const double, 3> characterWeights,
+                 double appliedDrive) noexcept;
+    double warm(int channel, double x, double appliedDrive) noexcept;
+    double grit(int channel, double x, double appliedDrive) noexcept;
+    void updateAutoGain(double inputSumOfSquares, double outputSumOfSquares) noexcept;
+    double filter(int channel, double v, std::span<const double, 3> filterWeights, double build) noexcept;
+    double resonatorSum(int channel, double v) noexcept;
+    double finalTone(int channel, double y, std::span<const double, 3> filterWeights) noexcept;
+
+    std::array<std::array<SvfState, 3>, maxChannels> svfState{};
+    std::array<std::array<SvfState, numResonators>, maxChannels> resonatorState{};
+    std::array<HeavyModel, maxChannels> heavy{};
+    double sampleRate = 48000.0;
+    double powerCoefficient = 0.0;
+    double gainCoefficient = 0.0;
+    double inputPower = 0.0;
+    double outputPower = 0.0;
+    double autoGain = 1.0;
+    std::array<double, 3> filterG{};
+    std::array<double, numResonators> resonatorG{};
+    std::array<double, numResonators> harmonicWeight{};
+    std::array<double, numResonators> resonatorFade{};
+    double harmonicMix = 0.0;
+    std::array<std::array<double, 2>, maxChannels> adaaPrevious{};
+    std::array<double, maxChannels> warmPrevious{};
+    std::array<double, maxChannels> warmDc{};
+    double dcPole = 0.0;
+    std::array<double, maxChannels> emphasisState{};
+    double emphasisCoefficient = 0.0;
+    double toneLowCoefficient = 0.0;
+    double toneHighCoefficient = 0.0;
+    std::array<std::array<double, 2>, maxChannels> toneState{};
+    double toneAmount = 0.0;
+    std::int32_t refreshCounter = 0;
+    bool active = false;
+    bool heavyActive = false;
+    bool autoGainPending = true;
+    bool harmonicWasActive = false;
+};

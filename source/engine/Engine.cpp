@@ -1,0 +1,313 @@
+#include "Engine.h"
+
+#include "GateShape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+namespace
+{
+constexpr double pi = 3.141592653589793;
+
+// Moves value towards target by at most maxStep, landing on it exactly.
+void slew(double& value, double target, double maxStep)
+{
+    const double difference = target - value;
+    if (std::abs(difference) <= maxStep)
+        value = target;
+    else
+        value += difference > 0.0 ? maxStep : -maxStep;
+}
+
+// One step of a one-pole glide; returns whether the value moved.
+bool onePole(double& value, double target, double coefficient)
+{
+    const double next = value + (target - value) * coefficient;
+    const bool moved = next != value;
+    value = next;
+    return moved;
+}
+
+double oneIf(bool condition)
+{
+    return condition ? 1.0 : 0.0;
+}
+} // namespace
+
+void Engine::prepare(double newSampleRate)
+{
+    // Reset in place: the tone stages are too large for a temporary copy on the caller's stack.
+    buildStage.prepare(newSampleRate);
+    firstRun = true;
+    legacyBuild.prepare(newSampleRate);
+    sampleRate = newSampleRate;
+    smoothCoefficient = 1.0 - std::exp(-1.0 / (sampleRate * 0.005));
+    slewStep1ms = 1.0 / (sampleRate * 0.001);
+    slewStep10ms = 1.0 / (sampleRate * 0.01);
+    clock.prepare(sampleRate, smoothCoefficient);
+    glides = Glides{};
+    legacyControlNeutral = false;
+}
+
+Engine::Targets Engine::targetsFor(const EngineSettings& settings, bool effectOn)
+{
+    Targets t;
+    t.build = std::clamp(settings.buildPct * 0.01, 0.0, 1.0);
+    t.drive = std::clamp(settings.drivePct * 0.01, 0.0, 1.0);
+    t.stereoOffset = std::clamp(settings.stereoPhase, 0.0, 180.0) / 360.0;
+    t.panWeight = oneIf(settings.stereoMode == 1);
+    t.link = oneIf(settings.driveLink);
+    for (int i = 0; i < 3; ++i)
+    {
+        t.characterWeights[static_cast<std::size_t>(i)] = oneIf(settings.driveCharacter == i);
+        t.filterWeights[static_cast<std::size_t>(i)] = oneIf(settings.filterType == i);
+    }
+    t.buildMix = oneIf(settings.buildEnabled && effectOn);
+    t.attackMs = std::clamp(settings.attackMs, 0.5, 250.0);
+    t.releaseMs = std::clamp(settings.releaseMs, 0.5, 500.0);
+    t.lengthPct = std::clamp(settings.lengthPct, 5.0, 100.0);
+    t.depthPct = std::clamp(settings.depthPct, 0.0, 100.0);
+    t.outputDb = std::clamp(settings.outputDb, -24.0, 6.0);
+    return t;
+}
+
+inline void Engine::slewTowards(const Targets& targets)
+{
+    slew(glides.slewedBuild, targets.build, slewStep10ms);
+    slew(glides.drive, targets.drive, slewStep10ms);
+    slew(glides.stereoOffset, targets.stereoOffset, slewStep1ms);
+    slew(glides.panWeight, targets.panWeight, slewStep10ms);
+    slew(glides.link, targets.link, slewStep10ms);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        slew(glides.characterWeights[i], targets.characterWeights[i], slewStep10ms);
+        slew(glides.filterWeights[i], targets.filterWeights[i], slewStep10ms);
+    }
+    slew(glides.buildMix, targets.buildMix, slewStep10ms);
+}
+
+inline bool Engine::slewsArrived(const Targets& targets) const
+{
+    return glides.slewedBuild == targets.build && glides.drive == targets.drive &&
+           glides.stereoOffset == targets.stereoOffset && glides.panWeight == targets.panWeight &&
+           glides.link == targets.link && glides.characterWeights == targets.characterWeights &&
+           glides.filterWeights == targets.filterWeights && glides.buildMix == targets.buildMix;
+}
+
+// Returns whether any value moved; once none does, further steps cannot move them either.
+inline bool Engine::smoothTowards(const Targets& targets)
+{
+    bool moved = onePole(glides.smoothAttackMs, targets.attackMs, smoothCoefficient);
+    moved = onePole(glides.smoothReleaseMs, targets.releaseMs, smoothCoefficient) || moved;
+    moved = onePole(glides.smoothLengthPct, targets.lengthPct, smoothCoefficient) || moved;
+    moved = onePole(glides.smoothDepthPct, targets.depthPct, smoothCoefficient) || moved;
+    moved = onePole(glides.smoothOutputDb, targets.outputDb, smoothCoefficient) || moved;
+    return moved;
+}
+
+inline void Engine::runLegacyControl(double drive, const EngineSettings& settings)
+{
+    // With Build faded out the control block only sets neutral values, so once is enough.
+    const bool neutral = glides.buildMix <= 0.0;
+    if (neutral && legacyControlNeutral)
+        return;
+    legacyBuild.runControlBlock(glides.buildMix, glides.slewedBuild, drive, glides.characterWeights,
+                                glides.filterWeights, settings.driveModel);
+    legacyControlNeutral = neutral;
+}
+
+inline double Engine::appliedDrive() const
+{
+    // Linked, Drive grows with the square of Build; unlinked it applies as set.
+    const double build = glides.slewedBuild;
+    if (glides.link == 1.0)
+        return build * glides.drive * build;
+    return (glides.link * build * build + (1.0 - glides.link)) * glides.drive;
+}
+
+inline Engine::ChannelGains Engine::pulseGains(const StepPosition& step, bool capToBar,
+                                               const EngineSettings& settings, int numChannels)
+{
+    // A step longer than a bar still opens for at most one bar.
+    double lengthPct = glides.smoothLengthPct;
+    if (capToBar && step.stepMs > step.barMs)
+        lengthPct = std::min(lengthPct, 100.0 * step.barMs / step.stepMs);
+
+    const double attackMs = glides.smoothAttackMs;
+    const double releaseMs = glides.smoothReleaseMs;
+    const double depth = glides.smoothDepthPct * 0.01;
+    const double gateA = gateShape(step.phase, step.stepMs, attackMs, releaseMs, lengthPct);
+    const double levelA = 1.0 - (1.0 - gateA) * depth;
+
+    // Without a stereo offset both channels share one gate.
+    double gateB = gateA;
+    double levelB = levelA;
+    if (glides.stereoOffset != 0.0)
+    {
+        gateB = gateShape(fractionalPart(step.phase + glides.stereoOffset), step.stepMs, attackMs, releaseMs,
+                          lengthPct);
+        levelB = 1.0 - (1.0 - gateB) * depth;
+    }
+    const double g = outputFactor();
+
+    if (glides.panWeight == 0.0)
+        return {g * levelA, g * levelB};
+    return panGains(step.panSteps, Levels{gateA, gateB, levelA, levelB, depth}, settings, numChannels);
+}
+
+Engine::ChannelGains Engine::panGains(double panSteps, const Levels& levels, const EngineSettings& settings,
+                                      int numChannels) const
+{
+    const double g = glides.outputFactor;
+    const double w = glides.panWeight;
+
+    // Pan position: +1 is the second (right) channel. The cosine swings right to left and back
+    // once every two steps; the legacy sound without independent pan follows the gates instead.
+    double pan = 0.0;
+    double scale = levels.levelA;
+    const double swing = std::cos(pi * panSteps) * 2.0 * glides.stereoOffset;
+    if (settings.independentPan)
+        pan = swing;
+    else if (settings.soundRevision)
+        pan = swing * levels.depth;
+    else
+    {
+        pan = (levels.gateB - levels.gateA) * levels.depth;
+        scale = 1.0;
+    }
+
+    // Constant power with unity at the centre.
+    ChannelGains gains;
+    gains.right = g * (w * scale * std::sqrt(std::max(1.0 + pan, 0.0)) + (1.0 - w) * levels.levelB);
+    gains.left = numChannels == 2
+                     ? g * (w * scale * std::sqrt(std::max(1.0 - pan, 0.0)) + (1.0 - w) * levels.levelA)
+                     : g * levels.levelA; // a mono signal never pans
+    return gains;
+}
+
+inline double Engine::outputFactor()
+{
+    if (glides.smoothOutputDb != glides.outputFactorDb)
+    {
+        glides.outputFactorDb = glides.smoothOutputDb;
+        glides.outputFactor = std::pow(10.0, glides.smoothOutputDb / 20.0);
+    }
+    return glides.outputFactor;
+}
+
+void Engine::renderSample(float* const* channels, int numChannels, int index, const EngineSettings& settings,
+                          double drive)
+{
+    const double mix = glides.buildMix;
+    if (settings.soundRevision && mix <= 0.0)
+    {
+        if (buildStage.isActive())
+            buildStage.resetRunningState(); // so that the next fade-in starts clean
+        applyGains(channels, numChannels, index);
+        return;
+    }
+
+    std::array<double, maxChannels> dry{};
+    for (int c = 0; c < numChannels; ++c)
+        dry[static_cast<std::size_t>(c)] = channels[c][index];
+    std::array<double, maxChannels> wet = dry;
+
+    if (settings.soundRevision)
+    {
+        buildStage.process(dry, wet, numChannels, glides.characterWeights, glides.filterWeights,
+                           settings.harmonicMode, glides.slewedBuild, drive);
+    }
+    else
+    {
+        // The legacy chain runs even without Build, so that its filters follow the input.
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto i = static_cast<std::size_t>(c);
+            wet[i] = legacyBuild.processChannel(c, dry[i], mix, glides.characterWeights, glides.filterWeights,
+                                                settings.driveModel);
+        }
+        if (mix <= 0.0)
+        {
+            applyGains(channels, numChannels, index);
+            return;
+        }
+    }
+
+    const std::array<double, maxChannels> gains{glides.gainLeft, glides.gainRight};
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto i = static_cast<std::size_t>(c);
+        channels[c][index] = static_cast<float>((dry[i] + (wet[i] - dry[i]) * mix) * gains[i]);
+    }
+}
+
+namespace
+{
+// At unity the sample stays as it is, so that the dry signal passes bit for bit.
+void scaleSample(float& sample, double gain)
+{
+    if (gain != 1.0)
+        sample = static_cast<float>(sample * gain);
+}
+} // namespace
+
+// Without Build the crossfade is skipped: adding (wet - dry) x 0 would turn a negative zero
+// positive, where the dry sample must pass bit for bit.
+inline void Engine::applyGains(float* const* channels, int numChannels, int index) const
+{
+    if (numChannels > 0)
+        scaleSample(channels[0][index], glides.gainLeft);
+    if (numChannels > 1)
+        scaleSample(channels[1][index], glides.gainRight);
+}
+
+void Engine::process(float* const* channels, int numChannels, int numSamples, const EngineSettings& settings,
+                     const TransportInfo& transport, bool bypass)
+{
+    const int channelCount = std::clamp(numChannels, 0, maxChannels);
+    clock.startBlock(settings, transport);
+    const bool effectOn = clock.isRunning() && !bypass;
+    const Targets targets = targetsFor(settings, effectOn);
+    slewsSettled = false;
+    smoothingSettled = false;
+    const bool currentRevision = settings.soundRevision;
+    const bool capToBar = currentRevision && !settings.rateModeHz;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // A freshly prepared engine starts on the selected character and filter, not a glide
+        // from the defaults; the legacy sound always glided, so it keeps doing so.
+        if (firstRun && currentRevision)
+        {
+            glides.characterWeights = targets.characterWeights;
+            glides.filterWeights = targets.filterWeights;
+        }
+        firstRun = false;
+
+        if (!slewsSettled)
+        {
+            slewTowards(targets);
+            slewsSettled = slewsArrived(targets);
+        }
+        const double drive = glides.buildMix > 0.0 ? appliedDrive() : 0.0;
+        runLegacyControl(drive, settings);
+        if (!smoothingSettled)
+            smoothingSettled = !smoothTowards(targets);
+
+        const StepPosition step = clock.nextSample();
+        const ChannelGains wanted =
+            effectOn ? pulseGains(step, capToBar, settings, channelCount) : ChannelGains{};
+        slew(glides.gainLeft, wanted.left, slewStep1ms);
+        slew(glides.gainRight, wanted.right, slewStep1ms);
+
+        // Current sound with Build faded out and the stage reset: only the gains act.
+        const bool toneStageIdle = currentRevision && glides.buildMix <= 0.0 && !buildStage.isActive();
+        if (toneStageIdle)
+            applyGains(channels, channelCount, i);
+        else
+            renderSample(channels, channelCount, i, settings, drive);
+        clock.advance();
+    }
+    clock.finishBlock();
+}
