@@ -4,15 +4,24 @@
 #include <cstdlib>
 #include <new>
 
-// Counts every allocation in the process; the audio path must add none.
+// Counts the allocations made on the thread under watch; the audio path must make none.
+// JUCE's own timer thread keeps allocating in the background, so other threads don't count.
 namespace
 {
 std::atomic<long> allocations { 0 };
-}
+thread_local bool watchingThisThread = false;
+
+struct WatchAllocations
+{
+    WatchAllocations() { watchingThisThread = true; }
+    ~WatchAllocations() { watchingThisThread = false; }
+};
+} // namespace
 
 void* operator new(std::size_t size)
 {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (watchingThisThread)
+        allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -61,8 +70,11 @@ TEST_F(AudioThread, ProcessBlockAllocatesNothingInAnyMode)
             for (int ch = 0; ch < 2; ++ch)
                 juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 0.25f, 512);
             const long before = allocations.load();
-            processor.processBlock(buffer, midi);
-            processor.processBlockBypassed(buffer, midi);
+            {
+                const WatchAllocations watch;
+                processor.processBlock(buffer, midi);
+                processor.processBlockBypassed(buffer, midi);
+            }
             EXPECT_EQ(allocations.load(), before) << id;
             host.ppq += 512.0 / 24000.0;
         }
