@@ -53,8 +53,8 @@ const std::array<FactoryPreset, 10> factoryPresets {{
 }};
 // clang-format on
 
-// Values every factory preset shares. The output trim is the tiny residue that a knob returned
-// to 0 dB left behind when the presets were saved.
+// Values every factory preset shares; the output trim keeps the float residue of 0 dB it was
+// saved with.
 const std::map<std::string, const char*> commonValues{
     {"bypass", "0.0"},
     {"timing", "0.0"},
