@@ -2,57 +2,16 @@
 
 #include "ParameterIds.h"
 #include "Processor.h"
+#include "XmlDepthGuard.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace StateDocument
 {
 namespace
 {
-// Documents this plug-in writes are two levels deep. JUCE's XML reader recurses once per
-// level, so a hostile document nested thousands deep would exhaust the stack: refuse it first.
-constexpr int maxElementDepth = 64;
-
-bool isNestedTooDeeply(const char* text, size_t length)
-{
-    int depth = 0;
-    bool inTag = false;
-    bool countsAsElement = false;
-    char quote = 0;
-    for (size_t i = 0; i < length; ++i)
-    {
-        const char c = text[i];
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (inTag)
-        {
-            if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '>')
-            {
-                inTag = false;
-                if (countsAsElement && i > 0 && text[i - 1] == '/')
-                    --depth;
-            }
-        }
-        else if (c == '<')
-        {
-            const char next = i + 1 < length ? text[i + 1] : 0;
-            inTag = true;
-            countsAsElement = next != '/' && next != '?' && next != '!';
-            if (next == '/')
-                --depth;
-            else if (countsAsElement && ++depth > maxElementDepth)
-                return true;
-        }
-    }
-    return false;
-}
-
 void removeTextElements(juce::XmlElement& element)
 {
     element.deleteAllTextElements();
@@ -69,7 +28,7 @@ std::optional<juce::ValueTree> unwrap(const void* data, int sizeInBytes)
     const auto* bytes = static_cast<const char*>(data);
     const auto declaredLength = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
     const auto textLength = static_cast<size_t>(juce::jmin(sizeInBytes - 8, juce::jmax(0, declaredLength)));
-    if (isNestedTooDeeply(bytes + 8, textLength))
+    if (!XmlDepthGuard::isSafeToParse(std::string_view(bytes + 8, textLength)))
         return std::nullopt;
 
     auto xml = juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes);
@@ -193,7 +152,10 @@ std::optional<double> storedValue(const juce::ValueTree& document, const juce::S
     if (!number)
         return std::nullopt;
     // Round trip through the normalised range: clamps, and snaps choices and bools to a step.
-    return parameter.convertFrom0to1(parameter.convertTo0to1(static_cast<float>(*number)));
+    // Beyond float's range the cast itself would be undefined, so narrow first.
+    constexpr double floatMax = std::numeric_limits<float>::max();
+    const auto narrowed = static_cast<float>(juce::jlimit(-floatMax, floatMax, *number));
+    return parameter.convertFrom0to1(parameter.convertTo0to1(narrowed));
 }
 
 float restoredLastActiveDepth(const juce::ValueTree& document, float newDepth)

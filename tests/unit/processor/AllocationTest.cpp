@@ -1,36 +1,5 @@
+#include "AllocationCounter.h"
 #include "ProcessorFixture.h"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Counts the allocations made on the thread under watch; the audio path must make none.
-// JUCE's own timer thread keeps allocating in the background, so other threads don't count.
-namespace
-{
-std::atomic<long> allocations { 0 };
-thread_local bool watchingThisThread = false;
-
-struct WatchAllocations
-{
-    WatchAllocations() { watchingThisThread = true; }
-    ~WatchAllocations() { watchingThisThread = false; }
-};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (watchingThisThread)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
@@ -69,13 +38,13 @@ TEST_F(AudioThread, ProcessBlockAllocatesNothingInAnyMode)
         {
             for (int ch = 0; ch < 2; ++ch)
                 juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 0.25f, 512);
-            const long before = allocations.load();
+            const long before = AllocationCounter::allocationsSoFar();
             {
-                const WatchAllocations watch;
+                const AllocationCounter::WatchAllocations watch;
                 processor.processBlock(buffer, midi);
                 processor.processBlockBypassed(buffer, midi);
             }
-            EXPECT_EQ(allocations.load(), before) << id;
+            EXPECT_EQ(AllocationCounter::allocationsSoFar(), before) << id;
             host.ppq += 512.0 / 24000.0;
         }
     }

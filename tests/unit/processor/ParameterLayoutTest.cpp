@@ -2,6 +2,7 @@
 #include "ProcessorFixture.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace
 {
@@ -75,6 +76,12 @@ TEST_F(ParameterLayout, HasTheTwentyOneParametersInOrderWithTheirIdentity)
         const auto& range = parameter->getNormalisableRange();
         EXPECT_FLOAT_EQ(range.start, row.start);
         EXPECT_FLOAT_EQ(range.end, row.end);
+        EXPECT_FALSE(range.symmetricSkew);
+        if (row.kind == Kind::floating)
+        {
+            EXPECT_EQ(range.interval, 0.0f);
+            EXPECT_EQ(range.skew, std::string_view(row.id) == "rate_hz" ? 0.35f : 1.0f);
+        }
         EXPECT_FLOAT_EQ(parameter->convertFrom0to1(parameter->getDefaultValue()), row.defaultValue);
         EXPECT_FLOAT_EQ(plain(row.id), row.defaultValue);
 

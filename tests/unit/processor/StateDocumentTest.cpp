@@ -145,8 +145,9 @@ class EverySchema : public StateDocument, public ::testing::WithParamInterface<S
 TEST_P(EverySchema, LoadsAndMigratesToTheCurrentSchema)
 {
     const auto& e = GetParam();
-    processor.independentPan = false;
+    processor.independentPan = !e.independentPan;
     processor.soundRevision = !e.soundRevision;
+    processor.driveModel = !e.driveModel;
     ASSERT_TRUE(load(StateDocumentBuilder::forSchema(e.schema).wrapped()));
 
     EXPECT_FLOAT_EQ(plain("attack_ms"), 12.0f);
@@ -240,6 +241,66 @@ TEST_F(StateDocument, RefusedDocumentsChangeNothing)
         expectRefusedAndUnchanged(refusal.document);
         expectRefusedAndUnchanged(refusal.document, true);
     }
+}
+
+TEST_F(StateDocument, FlagsCountOnlyFromTheSchemaThatAddedThem)
+{
+    processor.independentPan = true;
+    ASSERT_TRUE(load(StateDocumentBuilder::forSchema(8).setAttribute("independentPan", "1").wrapped()));
+    EXPECT_FALSE(processor.independentPan.load());
+
+    ASSERT_TRUE(load(StateDocumentBuilder::forSchema(3).setAttribute("soundRevision", "0").wrapped()));
+    EXPECT_TRUE(processor.soundRevision.load());
+
+    ASSERT_TRUE(load(StateDocumentBuilder::forSchema(1).setAttribute("driveModel", "1").wrapped()));
+    EXPECT_FALSE(processor.driveModel.load());
+}
+
+TEST_F(StateDocument, ParametersNewerThanTheSchemaTakeFixedValuesEvenWhenPresent)
+{
+    const auto doc = StateDocumentBuilder::forSchema(8)
+                         .setParam("rate_mode", "1.0")
+                         .setParam("rate_hz", "7.0")
+                         .setParam("run_while_stopped", "1.0");
+    ASSERT_TRUE(load(doc.wrapped()));
+    EXPECT_FLOAT_EQ(plain("rate_mode"), 0.0f);
+    EXPECT_NEAR(plain("rate_hz"), 2.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(plain("run_while_stopped"), 0.0f);
+
+    ASSERT_TRUE(load(StateDocumentBuilder::forSchema(2).setParam("drive_character", "0.0").setParam("timing", "2.0").wrapped()));
+    EXPECT_FLOAT_EQ(plain("drive_character"), 2.0f);
+    EXPECT_FLOAT_EQ(plain("timing"), 0.0f);
+}
+
+TEST_F(StateDocument, DefaultStateRoundTripsIntoAnotherInstance)
+{
+    const auto saved = state();
+    Processor other;
+    other.editorWidth = 1500;
+    other.lastActiveDepth = 12.0f;
+    other.independentPan = false;
+    for (auto* parameter : other.getParameters())
+        parameter->setValueNotifyingHost(1.0f - parameter->getDefaultValue());
+
+    ASSERT_TRUE(other.loadState(saved.getData(), static_cast<int>(saved.getSize()), false));
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
+        EXPECT_FLOAT_EQ(other.parameters.getParameter(ranged->getParameterID())->getValue(), ranged->getValue())
+            << ranged->getParameterID();
+    }
+    EXPECT_EQ(other.editorWidth.load(), 960);
+    EXPECT_FLOAT_EQ(other.lastActiveDepth.load(), 100.0f);
+    EXPECT_TRUE(other.independentPan.load());
+    EXPECT_TRUE(other.soundRevision.load());
+    EXPECT_TRUE(other.driveModel.load());
+}
+
+TEST_F(StateDocument, HugeNumbersAreClampedLikeAnyOther)
+{
+    ASSERT_TRUE(load(StateDocumentBuilder::forSchema(10).setParam("attack_ms", "1e300").setParam("output_db", "-1e300").wrapped()));
+    EXPECT_FLOAT_EQ(plain("attack_ms"), 250.0f);
+    EXPECT_FLOAT_EQ(plain("output_db"), -24.0f);
 }
 
 TEST_F(StateDocument, NewerSchemaLabelOnOlderContentLoadsWithFixedValues)
@@ -372,14 +433,51 @@ TEST_F(StateDocument, HostStateThatFailsIsIgnoredSilently)
     EXPECT_EQ(everything(), before);
 }
 
-TEST_F(StateDocument, HostileNestingIsRefusedWithoutExhaustingTheStack)
+namespace
 {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <LumettoState schemaVersion=\"10\">";
-    constexpr int depth = 200000;
-    for (int i = 0; i < depth; ++i)
-        text += "<a>";
+std::string repeated(const std::string& piece, int times)
+{
+    std::string out;
+    out.reserve(piece.size() * static_cast<size_t>(times));
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+const std::string validOpening = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+} // namespace
+
+// Each of these crashes JUCE's recursive XML reader (stack overflow) if it is parsed at all.
+TEST_F(StateDocument, HostileDocumentsAreRefusedWithoutExhaustingTheStack)
+{
+    const auto body = StateDocumentBuilder::forSchema(10).xmlText().substr(validOpening.size());
+    const auto deep = repeated("<a>", 200000);
+    const std::pair<const char*, std::string> hostile[] {
+        { "deep nesting", validOpening + "<LumettoState schemaVersion=\"10\">" + deep },
+        { "apostrophe in a comment", validOpening + "<!-- it's -->" + deep },
+        { "closing tags inside a comment", validOpening + "<!-- > " + repeated("</a>", 200000) + " -->" + deep },
+        { "entity expanding to elements",
+          validOpening + "<!DOCTYPE LumettoState [<!ENTITY e \"" + repeated("<a>", 5000) + "\">]>" + body + "&e;" },
+        { "self-referencing entity",
+          validOpening + "<!DOCTYPE LumettoState [<!ENTITY a \"x&a;\">]><LumettoState>&a;</LumettoState>" },
+        { "quotes hiding nothing", validOpening + "<LumettoState a=\"</x></x>\">" + deep },
+    };
     setDistinctState();
-    expectRefusedAndUnchanged(wrapXmlText(text));
+    for (const auto& [description, text] : hostile)
+    {
+        SCOPED_TRACE(description);
+        expectRefusedAndUnchanged(wrapXmlText(text));
+    }
+}
+
+TEST_F(StateDocument, CommentsAndMarkupCharactersInValuesStillLoad)
+{
+    auto doc = StateDocumentBuilder::forSchema(10).setAttribute("note", "a > b, 'quoted' </x> <y/>");
+    auto text = doc.xmlText();
+    text.insert(text.find("<PARAM"), "<!-- it's a comment with <tags> and quotes \" -->");
+    text.insert(text.find("</LumettoState>"), repeated("<x>", 20) + repeated("</x>", 20));
+    EXPECT_TRUE(load(wrapXmlText(text)));
+    EXPECT_FLOAT_EQ(plain("attack_ms"), 12.0f);
 }
 
 // Damaged documents of every kind must either load in full or change nothing.

@@ -1,0 +1,95 @@
+#include "XmlDepthGuard.h"
+
+namespace XmlDepthGuard
+{
+namespace
+{
+class Scanner
+{
+public:
+    explicit Scanner(std::string_view textToScan) : text(textToScan) {}
+
+    bool isSafe()
+    {
+        while (pos < text.size())
+        {
+            if (!step())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool startsWith(std::string_view prefix) const { return text.substr(pos, prefix.size()) == prefix; }
+
+    // Moves past the next occurrence of `terminator`, or to the end when there is none.
+    void skipPast(std::string_view terminator)
+    {
+        const auto found = text.find(terminator, pos);
+        pos = found == std::string_view::npos ? text.size() : found + terminator.size();
+    }
+
+    bool step()
+    {
+        if (text[pos] != '<')
+        {
+            ++pos;
+            return true;
+        }
+        if (startsWith("<!--"))
+            return skipPast("-->"), true;
+        if (startsWith("<![CDATA["))
+            return skipPast("]]>"), true;
+        if (startsWith("<!"))
+            return false;
+        if (startsWith("<?"))
+            return skipPast("?>"), true;
+        if (startsWith("</"))
+        {
+            --depth;
+            skipPast(">");
+            return true;
+        }
+        if (++depth > maxElementDepth)
+            return false;
+        skipStartTag();
+        return true;
+    }
+
+    // Quoted attribute values may hold '<', '>' and '/'; comments may sit between attributes.
+    void skipStartTag()
+    {
+        ++pos;
+        while (pos < text.size())
+        {
+            const char c = text[pos];
+            if (c == '"' || c == '\'')
+            {
+                ++pos;
+                skipPast(std::string_view(&text[pos - 1], 1));
+            }
+            else if (startsWith("<!--"))
+                skipPast("-->");
+            else if (c == '>')
+            {
+                if (text[pos - 1] == '/')
+                    --depth;
+                ++pos;
+                return;
+            }
+            else
+                ++pos;
+        }
+    }
+
+    std::string_view text;
+    size_t pos = 0;
+    int depth = 0;
+};
+} // namespace
+
+bool isSafeToParse(std::string_view text)
+{
+    return Scanner(text).isSafe();
+}
+} // namespace XmlDepthGuard

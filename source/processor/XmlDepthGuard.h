@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+// JUCE's XML reader, its entity expansion and XmlElement's destructor all recurse once per
+// nesting level, so hostile state data (a host project or a preset file) can exhaust the
+// stack. This scan follows the reader's own rules closely enough to bound that depth before
+// the text is parsed.
+namespace XmlDepthGuard
+{
+inline constexpr int maxElementDepth = 64; // documents this plug-in writes are two deep
+
+// False for text nested deeper than maxElementDepth, and for any markup declaration
+// (<!DOCTYPE, <!ENTITY, ...): entities can expand into elements or into themselves, and no
+// document of ours has ever carried one. Comments and CDATA sections are skipped.
+bool isSafeToParse(std::string_view text);
+} // namespace XmlDepthGuard
