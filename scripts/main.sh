@@ -12,6 +12,8 @@ bundle=$(find "$build_dir/source/Lumetto_artefacts" -type d -name Lumetto.vst3 |
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Lumetto.vst3"
 cp -r "$bundle" "$HOME/.vst3/"
+# The build keeps debug information for the tests; hosts don't need it.
+strip --strip-debug "$HOME/.vst3/Lumetto.vst3/Contents/x86_64-linux/Lumetto.so"
 echo "Installed $HOME/.vst3/Lumetto.vst3"
 
 "$here/scripts/demo.sh" "$build_dir"
