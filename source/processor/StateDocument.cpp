@@ -5,7 +5,12 @@
 #include "XmlDepthGuard.h"
 
 #include <cmath>
+#include <clocale>
 #include <cstdlib>
+#include <locale.h>
+#if JUCE_MAC
+ #include <xlocale.h>
+#endif
 #include <limits>
 
 namespace StateDocument
@@ -17,6 +22,24 @@ void removeTextElements(juce::XmlElement& element)
     element.deleteAllTextElements();
     for (auto* child : element.getChildIterator())
         removeTextElements(*child);
+}
+} // namespace
+
+namespace
+{
+// Documents always use '.' for decimals, but strtod follows the process's LC_NUMERIC, and a
+// host may switch that to a comma locale: every stored value would then be refused and the
+// host's project would silently lose the plug-in's state. The C locale's grammar is the same
+// in every other respect.
+double strtodInCLocale(const char* text, char** end)
+{
+#if JUCE_WINDOWS
+    static const _locale_t cLocale = _create_locale(LC_NUMERIC, "C");
+    return _strtod_l(text, end, cLocale);
+#else
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(text, end, cLocale);
+#endif
 }
 } // namespace
 
@@ -55,7 +78,7 @@ std::optional<double> parseWholeNumber(const juce::String& text)
     if (utf8.empty())
         return std::nullopt;
     char* end = nullptr;
-    const double value = std::strtod(utf8.c_str(), &end);
+    const double value = strtodInCLocale(utf8.c_str(), &end);
     if (end != utf8.c_str() + utf8.size() || !std::isfinite(value))
         return std::nullopt;
     return value;

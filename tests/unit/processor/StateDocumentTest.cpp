@@ -2,6 +2,8 @@
 #include "ProcessorFixture.h"
 #include "StateDocumentBuilder.h"
 
+#include <clocale>
+#include <cstdlib>
 #include <map>
 
 namespace
@@ -478,6 +480,58 @@ TEST_F(StateDocument, CommentsAndMarkupCharactersInValuesStillLoad)
     text.insert(text.find("</LumettoState>"), repeated("<x>", 20) + repeated("</x>", 20));
     EXPECT_TRUE(load(wrapXmlText(text)));
     EXPECT_FLOAT_EQ(plain("attack_ms"), 12.0f);
+}
+
+namespace
+{
+// Switches LC_NUMERIC to German (decimal comma) for one scope, as some hosts do for the whole
+// process. The locale is compiled into a temporary folder, so nothing is installed.
+class CommaDecimalLocale
+{
+public:
+    CommaDecimalLocale()
+    {
+        folder.createDirectory();
+        const auto target = folder.getChildFile("de_DE.UTF-8").getFullPathName();
+        const auto command = "localedef -i de_DE -f UTF-8 " + target.quoted() + " >/dev/null 2>&1";
+        if (std::system(command.toRawUTF8()) != 0)
+            return;
+        setenv("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
+        previous = std::setlocale(LC_NUMERIC, nullptr);
+        active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    }
+
+    ~CommaDecimalLocale()
+    {
+        if (active)
+            std::setlocale(LC_NUMERIC, previous.c_str());
+        unsetenv("LOCPATH");
+        folder.deleteRecursively();
+    }
+
+    bool active = false;
+
+private:
+    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("locales", "");
+    std::string previous;
+};
+} // namespace
+
+TEST_F(StateDocument, ValuesReadTheSameUnderACommaDecimalLocale)
+{
+    const auto doc = StateDocumentBuilder::forSchema(10).setParam("attack_ms", "12.5").wrapped();
+    bool loaded = false;
+    juce::MemoryBlock written;
+    {
+        const CommaDecimalLocale german;
+        ASSERT_TRUE(german.active) << "needs localedef (Debian's locales package)";
+        ASSERT_EQ(std::strtod("2.5", nullptr), 2.0) << "the locale should change how strtod reads";
+        loaded = load(doc);
+        written = state();
+    }
+    ASSERT_TRUE(loaded);
+    EXPECT_FLOAT_EQ(plain("attack_ms"), 12.5f);
+    EXPECT_NE(xmlTextOf(written).find("<PARAM id=\"attack_ms\" value=\"12.5\"/>"), std::string::npos);
 }
 
 // Damaged documents of every kind must either load in full or change nothing.
