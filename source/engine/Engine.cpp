@@ -1,7 +1,5 @@
 #include "Engine.h"
 
-#include "GateShape.h"
-
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -126,34 +124,41 @@ inline double Engine::appliedDrive() const
     return (glides.link * build * build + (1.0 - glides.link)) * glides.drive;
 }
 
-inline Engine::ChannelGains Engine::pulseGains(const StepPosition& step, bool capToBar,
-                                               const EngineSettings& settings, int numChannels)
+inline Engine::PulseShape Engine::pulseShape(double stepMs, double barMs, const EngineSettings& settings)
 {
     // A step longer than a bar still opens for at most one bar.
     double lengthPct = glides.smoothLengthPct;
-    if (capToBar && step.stepMs > step.barMs)
-        lengthPct = std::min(lengthPct, 100.0 * step.barMs / step.stepMs);
+    const bool capToBar = settings.soundRevision && !settings.rateModeHz;
+    if (capToBar && stepMs > barMs)
+        lengthPct = std::min(lengthPct, 100.0 * barMs / stepMs);
 
-    const double attackMs = glides.smoothAttackMs;
-    const double releaseMs = glides.smoothReleaseMs;
-    const double depth = glides.smoothDepthPct * 0.01;
-    const double gateA = gateShape(step.phase, step.stepMs, attackMs, releaseMs, lengthPct);
+    // Without a stereo offset both channels share one gate. In full Pan the current sound takes
+    // both channels from gate A, and gate B's level would only be weighted by 1 - 1 = 0.
+    const bool fullPanOfTheCurrentSound = settings.soundRevision && glides.panWeight == 1.0;
+    const bool hasGateB = glides.stereoOffset != 0.0 && !fullPanOfTheCurrentSound;
+    return {GateRamps(stepMs, glides.smoothAttackMs, glides.smoothReleaseMs, lengthPct),
+            glides.smoothDepthPct * 0.01, outputFactor(), hasGateB};
+}
+
+inline Engine::ChannelGains Engine::pulseGains(double phase, double panSteps, const PulseShape& shape,
+                                               const EngineSettings& settings, int numChannels) const
+{
+    const double depth = shape.depth;
+    const double gateA = shape.ramps.at(phase);
     const double levelA = 1.0 - (1.0 - gateA) * depth;
 
-    // Without a stereo offset both channels share one gate.
     double gateB = gateA;
     double levelB = levelA;
-    if (glides.stereoOffset != 0.0)
+    if (shape.hasGateB)
     {
-        gateB = gateShape(fractionalPart(step.phase + glides.stereoOffset), step.stepMs, attackMs, releaseMs,
-                          lengthPct);
+        gateB = shape.ramps.at(fractionalPart(phase + glides.stereoOffset));
         levelB = 1.0 - (1.0 - gateB) * depth;
     }
-    const double g = outputFactor();
+    const double g = shape.outputFactor;
 
     if (glides.panWeight == 0.0)
         return {g * levelA, g * levelB};
-    return panGains(step.panSteps, Levels{gateA, gateB, levelA, levelB, depth}, settings, numChannels);
+    return panGains(panSteps, Levels{gateA, gateB, levelA, levelB, depth}, settings, numChannels);
 }
 
 Engine::ChannelGains Engine::panGains(double panSteps, const Levels& levels, const EngineSettings& settings,
@@ -262,6 +267,78 @@ inline void Engine::applyGains(float* const* channels, int numChannels, int inde
         scaleSample(channels[1][index], glides.gainRight);
 }
 
+void Engine::runSample(float* const* channels, int numChannels, int index, const EngineSettings& settings,
+                       const Targets& targets, bool effectOn)
+{
+    const bool currentRevision = settings.soundRevision;
+
+    // A freshly prepared engine starts on the selected character and filter, not a glide from
+    // the defaults; the legacy sound always glided, so it keeps doing so.
+    if (firstRun && currentRevision)
+    {
+        glides.characterWeights = targets.characterWeights;
+        glides.filterWeights = targets.filterWeights;
+    }
+    firstRun = false;
+
+    if (!slewsSettled)
+    {
+        slewTowards(targets);
+        slewsSettled = slewsArrived(targets);
+    }
+    const double drive = glides.buildMix > 0.0 ? appliedDrive() : 0.0;
+    runLegacyControl(drive, settings);
+    if (!smoothingSettled)
+        smoothingSettled = !smoothTowards(targets);
+
+    const StepPosition step = clock.nextSample();
+    ChannelGains wanted;
+    if (effectOn)
+    {
+        const PulseShape shape = pulseShape(step.stepMs, step.barMs, settings);
+        wanted = pulseGains(step.phase, step.panSteps, shape, settings, numChannels);
+    }
+    slew(glides.gainLeft, wanted.left, slewStep1ms);
+    slew(glides.gainRight, wanted.right, slewStep1ms);
+
+    // Current sound with Build faded out and the stage reset: only the gains act.
+    const bool toneStageIdle = currentRevision && glides.buildMix <= 0.0 && !buildStage.isActive();
+    if (toneStageIdle)
+        applyGains(channels, numChannels, index);
+    else
+        renderSample(channels, numChannels, index, settings, drive);
+    clock.advance();
+}
+
+// The common case: pulsing in the current sound on a grid that simply continues, with every
+// setting at rest and Build faded out. Then all that changes from sample to sample is the
+// position, so the rest of the block needs only the phase, the gate and the gains.
+bool Engine::canRunSteady(const EngineSettings& settings, bool effectOn) const
+{
+    return effectOn && settings.soundRevision && clock.isSteady() && slewsSettled && smoothingSettled &&
+           legacyControlNeutral && glides.buildMix <= 0.0 && !buildStage.isActive();
+}
+
+void Engine::runSteady(float* const* channels, int numChannels, int from, int to,
+                       const EngineSettings& settings)
+{
+    const StepClock::SteadyGrid grid = clock.steadyGrid();
+    const PulseShape shape = pulseShape(grid.stepMs, grid.barMs, settings);
+    double position = grid.position;
+    double lastSamplePosition = position;
+    for (int i = from; i < to; ++i)
+    {
+        const double steps = (position - grid.gridAnchor) / grid.stepQuarters;
+        const ChannelGains wanted = pulseGains(fractionalPart(steps), steps, shape, settings, numChannels);
+        slew(glides.gainLeft, wanted.left, slewStep1ms);
+        slew(glides.gainRight, wanted.right, slewStep1ms);
+        applyGains(channels, numChannels, i);
+        lastSamplePosition = position;
+        position += grid.advancePerSample;
+    }
+    clock.finishSteadyRun(position, lastSamplePosition);
+}
+
 void Engine::process(float* const* channels, int numChannels, int numSamples, const EngineSettings& settings,
                      const TransportInfo& transport, bool bypass)
 {
@@ -271,43 +348,11 @@ void Engine::process(float* const* channels, int numChannels, int numSamples, co
     const Targets targets = targetsFor(settings, effectOn);
     slewsSettled = false;
     smoothingSettled = false;
-    const bool currentRevision = settings.soundRevision;
-    const bool capToBar = currentRevision && !settings.rateModeHz;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        // A freshly prepared engine starts on the selected character and filter, not a glide
-        // from the defaults; the legacy sound always glided, so it keeps doing so.
-        if (firstRun && currentRevision)
-        {
-            glides.characterWeights = targets.characterWeights;
-            glides.filterWeights = targets.filterWeights;
-        }
-        firstRun = false;
-
-        if (!slewsSettled)
-        {
-            slewTowards(targets);
-            slewsSettled = slewsArrived(targets);
-        }
-        const double drive = glides.buildMix > 0.0 ? appliedDrive() : 0.0;
-        runLegacyControl(drive, settings);
-        if (!smoothingSettled)
-            smoothingSettled = !smoothTowards(targets);
-
-        const StepPosition step = clock.nextSample();
-        const ChannelGains wanted =
-            effectOn ? pulseGains(step, capToBar, settings, channelCount) : ChannelGains{};
-        slew(glides.gainLeft, wanted.left, slewStep1ms);
-        slew(glides.gainRight, wanted.right, slewStep1ms);
-
-        // Current sound with Build faded out and the stage reset: only the gains act.
-        const bool toneStageIdle = currentRevision && glides.buildMix <= 0.0 && !buildStage.isActive();
-        if (toneStageIdle)
-            applyGains(channels, channelCount, i);
-        else
-            renderSample(channels, channelCount, i, settings, drive);
-        clock.advance();
-    }
+    int i = 0;
+    for (; i < numSamples && !canRunSteady(settings, effectOn); ++i)
+        runSample(channels, channelCount, i, settings, targets, effectOn);
+    if (i < numSamples)
+        runSteady(channels, channelCount, i, numSamples, settings);
     clock.finishBlock();
 }

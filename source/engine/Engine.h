@@ -2,6 +2,7 @@
 
 #include "BuildStage.h"
 #include "EngineSettings.h"
+#include "GateShape.h"
 #include "LegacyBuild.h"
 #include "StepClock.h"
 #include "TransportInfo.h"
@@ -84,17 +85,32 @@ private:
         double depth = 1.0;
     };
 
+    // What the smoothed settings make of the current step: the gate's ramps, Depth, the output
+    // factor, and whether the second channel needs a gate of its own.
+    struct PulseShape
+    {
+        GateRamps ramps;
+        double depth;
+        double outputFactor;
+        bool hasGateB;
+    };
+
     static Targets targetsFor(const EngineSettings& settings, bool effectOn);
     void slewTowards(const Targets& targets);
     bool slewsArrived(const Targets& targets) const;
     bool smoothTowards(const Targets& targets);
     void runLegacyControl(double drive, const EngineSettings& settings);
     double appliedDrive() const;
-    ChannelGains pulseGains(const StepPosition& step, bool capToBar, const EngineSettings& settings,
-                            int numChannels);
+    PulseShape pulseShape(double stepMs, double barMs, const EngineSettings& settings);
+    ChannelGains pulseGains(double phase, double panSteps, const PulseShape& shape,
+                            const EngineSettings& settings, int numChannels) const;
     ChannelGains panGains(double panSteps, const Levels& levels, const EngineSettings& settings,
                           int numChannels) const;
     double outputFactor();
+    void runSample(float* const* channels, int numChannels, int index, const EngineSettings& settings,
+                   const Targets& targets, bool effectOn);
+    bool canRunSteady(const EngineSettings& settings, bool effectOn) const;
+    void runSteady(float* const* channels, int numChannels, int from, int to, const EngineSettings& settings);
     void renderSample(float* const* channels, int numChannels, int index, const EngineSettings& settings,
                       double drive);
     void applyGains(float* const* channels, int numChannels, int index) const;

@@ -24,15 +24,8 @@ inline double atLeastShortestRamp(double ms)
     return ms >= shortestRampMs ? ms : shortestRampMs;
 }
 
-inline double clampToUnit(double x)
-{
-    if (x < 0.0)
-        return 0.0;
-    return x > 1.0 ? 1.0 : x;
-}
-
-// Half a cosine from 0 to 1. The ends are exact without the cosine (cos(pi) rounds to -1), so
-// the plateau and the closed part cost nothing.
+// Half a cosine from 0 to 1, flat outside, so it clamps its position itself. The ends are exact
+// without the cosine (cos(pi) rounds to -1), so the plateau and the closed part cost nothing.
 inline double raisedCosine(double x)
 {
     if (x <= 0.0)
@@ -43,23 +36,40 @@ inline double raisedCosine(double x)
 }
 } // namespace gateShapeDetail
 
+// The gate of one step for fixed settings. Everything but the position in the step is worked
+// out once, so that a caller whose settings have come to rest pays only for the phase.
+class GateRamps
+{
+public:
+    GateRamps(double stepMs, double attackMs, double releaseMs, double lengthPct)
+        : durationMs(stepMs), openMs((stepMs * lengthPct) * 0.01)
+    {
+        using namespace gateShapeDetail;
+        // When attack and release do not fit into the open part, both shrink by the same factor
+        // so that together they fill it; they never lengthen it.
+        const double quotient = openMs / (attackMs + releaseMs);
+        const double shortening = quotient < 1.0 ? quotient : 1.0; // not a number counts as 1
+        riseMs = atLeastShortestRamp(shortening * attackMs);
+        fallMs = atLeastShortestRamp(shortening * releaseMs);
+    }
+
+    double at(double phase) const
+    {
+        using namespace gateShapeDetail;
+        const double t = phase * durationMs;
+        if (!(t < openMs))
+            return 0.0; // also when any of them is not a number
+        return std::min(raisedCosine(t / riseMs), raisedCosine((openMs - t) / fallMs));
+    }
+
+private:
+    double durationMs;
+    double openMs; // from the step start to where the gate has closed
+    double riseMs = 0.0;
+    double fallMs = 0.0;
+};
+
 inline double gateShape(double phase, double stepMs, double attackMs, double releaseMs, double lengthPct)
 {
-    using namespace gateShapeDetail;
-    const double t = phase * stepMs;
-    const double open = (stepMs * lengthPct) * 0.01;
-    if (!(t < open))
-        return 0.0; // also when any of them is not a number
-
-    // When attack and release do not fit into the open part, both shrink by the same factor so
-    // that together they fill it; they never lengthen it.
-    const double quotient = open / (attackMs + releaseMs);
-    const double shortening = quotient < 1.0 ? quotient : 1.0; // not a number counts as 1
-
-    const double rise = atLeastShortestRamp(shortening * attackMs);
-    const double fall = atLeastShortestRamp(shortening * releaseMs);
-
-    const double risePosition = clampToUnit(t / rise);
-    const double fallPosition = clampToUnit((open - t) / fall);
-    return std::min(raisedCosine(risePosition), raisedCosine(fallPosition));
+    return GateRamps(stepMs, attackMs, releaseMs, lengthPct).at(phase);
 }

@@ -88,8 +88,9 @@ void StepClock::decideClock(const EngineSettings& settings, const TransportInfo&
     }
 
     const bool clockChanged = (block.hostClock && !wasHostClock) || block.internalClock != wasInternalClock;
-    const bool jumped = block.running && wasRunning &&
-                        !(std::abs(position - lastPosition) <= std::max(2.0 * advance, smallestJump));
+    // Measured against this block's own advance: without a clock the position stands still.
+    const double largestStep = std::max(2.0 * block.advancePerSample, smallestJump);
+    const bool jumped = block.running && wasRunning && !(std::abs(position - lastPosition) <= largestStep);
     block.reanchor = (settings.runWhileStopped && clockChanged) || jumped;
 
     const double samplesPerQuarter = block.running ? sampleRate * 60.0 / tempo : sampleRate * 0.5;

@@ -55,6 +55,34 @@ public:
     // End-of-block bookkeeping; also after a block without samples.
     void finishBlock() noexcept;
 
+    // The grid as it stands while it simply continues: the current sound, synchronised, past the
+    // block's first sample, the step as the settings want it and no Snap pending. Then nothing
+    // but the position moves until the block ends, and nextSample can be skipped.
+    struct SteadyGrid
+    {
+        double position = 0.0; // of the next sample, in quarter notes
+        double advancePerSample = 0.0;
+        double gridAnchor = 0.0;
+        double stepQuarters = 0.5;
+        double stepMs = 0.0;
+        double barMs = 0.0;
+    };
+    bool isSteady() const noexcept
+    {
+        return !firstSampleOfBlock && block.running && block.currentRevision && !block.hzMode &&
+               !snapPending && stepQuarters == block.stepLength;
+    }
+    SteadyGrid steadyGrid() const noexcept
+    {
+        return {position, block.advancePerSample, gridAnchor, stepQuarters, stepDurationMs(), block.barMs};
+    }
+    // After a steady run: where the next sample is, and where the last one was.
+    void finishSteadyRun(double nextPosition, double lastSamplePosition) noexcept
+    {
+        position = nextPosition;
+        lastBeatFraction = fractionalPart(lastSamplePosition);
+    }
+
 private:
     struct BlockClock
     {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 namespace
 {
 constexpr double eighthMs = 250.0; // at 120 beats per minute
@@ -300,5 +303,118 @@ TEST(ClockGrid, ABlockWithoutSamplesStillRecordsThePosition)
     EXPECT_LT(
         worstDeviation(trace.left, trace.position, [](double q) { return defaultGate(q / 0.5, eighthMs); }),
         gainTolerance);
+}
+} // namespace
+
+namespace
+{
+// Without the host's clock or our own the position stands still, so any move of the host's
+// position beyond rounding is a jump, however fast the tempo would have carried it.
+TEST(ClockGrid, AMoveWhileNeitherClockRunsIsAJump)
+{
+    EngineRig rig;
+    rig.settings.rateModeHz = true;   // runs without a clock
+    selectExtraRate(rig.settings, 1); // 4 bars: the grid starts where it is (re)anchored
+    rig.play(-5e-5, 1);               // ends at -5e-5 + one sample's advance
+    rig.stop(0.0, false, 0.0, 480);   // stands at 0: a move of 8e-6 q, more than 1e-6
+    rig.settings.rateModeHz = false;
+    const auto trace = rig.play(0.0, EngineRig::samplesFor(1.0));
+
+    // Re-anchored at 0: the first sixteen quarters are one step of 8 s, open for one bar.
+    const auto fromZero = [](double q) { return defaultGate(q / 16.0, 8000.0, 25.0); };
+    EXPECT_LT(worstDeviation(trace.left, trace.position, fromZero), gainTolerance);
+}
+} // namespace
+
+namespace
+{
+// Sample indices at which the gate starts to open after being closed.
+std::vector<double> openingIndices(const std::vector<float>& gain)
+{
+    std::vector<double> openings;
+    for (std::size_t i = 1; i < gain.size(); ++i)
+        if (gain[i] > 0.0f && gain[i - 1] == 0.0f)
+            openings.push_back(static_cast<double>(i));
+    return openings;
+}
+
+TEST(ClockGrid, StepLengthOfEveryRateTimingAndMetre)
+{
+    struct RateCode
+    {
+        const char* dial;
+        int rateIndex;
+        int extraRate;
+        double bars; // the step is bars x bar + quarters
+        double quarters;
+    };
+    const RateCode rates[] = {
+        {"4 bars", 1, 1, 4.0, 0.0}, {"2 bars", 1, 2, 2.0, 0.0}, {"1 bar", 1, 3, 1.0, 0.0},
+        {"1/2", 1, 4, 0.0, 2.0},    {"1/4", 0, 0, 0.0, 1.0},    {"1/8", 1, 0, 0.0, 0.5},
+        {"1/16", 2, 0, 0.0, 0.25},  {"1/32", 1, 5, 0.0, 0.125},
+    };
+    const std::pair<int, double> timings[] = {{0, 1.0}, {1, 1.5}, {2, 0.6666666666666666}};
+    const std::pair<int, int> metres[] = {{4, 4}, {7, 8}};
+
+    for (const auto& [numerator, denominator] : metres)
+        for (const auto& [timing, factor] : timings)
+            for (const auto& rate : rates)
+            {
+                EngineRig rig;
+                rig.transport.timeSigNumerator = numerator;
+                rig.transport.timeSigDenominator = denominator;
+                rig.settings.rateIndex = rate.rateIndex;
+                rig.settings.extraRate = rate.extraRate;
+                rig.settings.timing = timing;
+                const double bar = 4.0 * numerator / denominator;
+                const double stepSamples =
+                    (rate.bars * bar + rate.quarters) * factor * EngineRig::samplesFor(1.0);
+                const auto trace = rig.play(0.0, static_cast<int>(3.1 * stepSamples), 512);
+
+                // From position 0 every grid begins at 0; a step opens on the first sample after it starts.
+                const auto openings = openingIndices(trace.left);
+                ASSERT_GE(openings.size(), 3u) << rate.dial << " timing " << timing << " in " << numerator;
+                for (std::size_t k = 0; k < 3; ++k)
+                    EXPECT_NEAR(openings[k], static_cast<double>(k + 1) * stepSamples + 1.0, 1.0)
+                        << rate.dial << " timing " << timing << " in " << numerator << "/" << denominator;
+            }
+}
+
+TEST(ClockGrid, WithoutAUsableTempoTheClocksTake120)
+{
+    constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+    struct
+    {
+        const char* what;
+        double bpm;
+        bool hostPlays;
+        bool freeRate; // at 4 Hz: the steps of eighths at 120
+        bool pulses;
+    } const cases[] = {
+        {"own clock, tempo 0", 0.0, false, false, true},
+        {"own clock, tempo not a number", notANumber, false, false, true},
+        {"own clock, tempo -inf", -std::numeric_limits<double>::infinity(), false, false, true},
+        {"free rate, tempo not a number", notANumber, true, true, true},
+        {"host playing at tempo 0: no host clock, dry", 0.0, true, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        EngineRig rig;
+        rig.settings.runWhileStopped = true;
+        rig.settings.rateModeHz = c.freeRate;
+        rig.settings.rateHz = 4.0;
+        rig.transport.bpm = c.bpm;
+        rig.transport.isPlaying = c.hostPlays;
+        rig.transport.ppqValid = c.hostPlays;
+        rig.transport.ppqPosition = 0.0;
+        EngineRig::Trace trace;
+        for (int block = 0; block < 100; ++block)
+            trace.append(rig.renderBlock(480));
+        for (std::size_t n = 0; n < trace.size(); ++n)
+            trace.position.push_back(static_cast<double>(n) / EngineRig::samplesFor(1.0));
+
+        const auto expected = [&](double q) { return c.pulses ? defaultGate(q / 0.5, 250.0) : 1.0; };
+        EXPECT_LT(worstDeviation(trace.left, trace.position, expected), gainTolerance) << c.what;
+    }
 }
 } // namespace

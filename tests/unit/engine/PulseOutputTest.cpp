@@ -76,16 +76,19 @@ struct PanCase
     bool currentRevision;
     bool independentPan;
     double depthPct;
+    bool freeRate; // at 4 Hz, the same steps as eighths at 120; the swing must still take two
 };
 
 TEST(PulseOutput, PanSwingsOnceEveryTwoSteps)
 {
     const PanCase cases[] = {
-        {"current", true, false, 100.0},
-        {"current, Depth scales the width", true, false, 40.0},
-        {"current, independent pan keeps its width", true, true, 40.0},
-        {"legacy, independent pan", false, true, 40.0},
-        {"legacy follows the gates", false, false, 100.0},
+        {"current", true, false, 100.0, false},
+        {"current, Depth scales the width", true, false, 40.0, false},
+        {"current, independent pan keeps its width", true, true, 40.0, false},
+        {"legacy, independent pan", false, true, 40.0, false},
+        {"legacy follows the gates", false, false, 100.0, false},
+        {"current, free rate", true, false, 100.0, true},
+        {"legacy, independent pan, free rate", false, true, 40.0, true},
     };
     for (const auto& c : cases)
     {
@@ -96,6 +99,8 @@ TEST(PulseOutput, PanSwingsOnceEveryTwoSteps)
         rig.settings.stereoMode = 1;
         rig.settings.stereoPhase = 180.0;
         rig.settings.lengthPct = 100.0;
+        rig.settings.rateModeHz = c.freeRate;
+        rig.settings.rateHz = 4.0;
         const auto trace = rig.play(0.0, settleSamples + EngineRig::samplesFor(2.0));
 
         const double d = c.depthPct * 0.01;
@@ -251,9 +256,11 @@ TEST(PulseOutput, BypassAndStopThenPassTheInputBitForBit)
 {
     for (const auto& c : dryCases)
     {
-        for (const int numChannels : {1, 2})
+        for (const auto [numChannels, currentRevision] :
+             {std::pair{1, true}, {2, true}, {1, false}, {2, false}})
         {
             auto rig = pulsingHard(numChannels);
+            rig.settings.soundRevision = currentRevision;
             rig.settings.buildEnabled = true;
             rig.settings.buildPct = 80.0;
             rig.settings.drivePct = 70.0;
@@ -280,13 +287,51 @@ TEST(PulseOutput, BypassAndStopThenPassTheInputBitForBit)
                 if (block * blockSize < 480)
                     continue;
                 EXPECT_EQ(std::memcmp(left.data(), leftIn.data(), sizeof(float) * blockSize), 0)
-                    << c.what << block;
+                    << c.what << block << " current " << currentRevision;
                 if (numChannels == 2)
                 {
                     EXPECT_EQ(std::memcmp(right.data(), rightIn.data(), sizeof(float) * blockSize), 0)
-                        << c.what << block;
+                        << c.what << block << " current " << currentRevision;
                 }
             }
+        }
+    }
+}
+
+// While bypassed the clock runs on, so that the pulse returns where it would have been.
+TEST(PulseOutput, TheClockRunsOnWhileBypassed)
+{
+    struct
+    {
+        const char* what;
+        bool freeRate;
+    } const cases[] = {{"free rate", true}, {"own clock while the host is stopped", false}};
+    for (const auto& c : cases)
+    {
+        EngineRig steady;
+        EngineRig bypassed;
+        for (EngineRig* rig : {&steady, &bypassed})
+        {
+            rig->settings.rateModeHz = c.freeRate;
+            rig->settings.rateHz = 3.0;
+            rig->settings.runWhileStopped = true;
+            rig->settings.stereoPhase = 90.0;
+            rig->transport.ppqValid = true;
+            rig->transport.ppqPosition = 5.0;
+        }
+        constexpr int blockSize = 256;
+        constexpr int bypassFrom = 10;
+        constexpr int bypassUntil = 60; // 0.27 s, not a whole number of steps
+        for (int block = 0; block < 80; ++block)
+        {
+            bypassed.bypass = block >= bypassFrom && block < bypassUntil;
+            const auto expected = steady.renderBlock(blockSize);
+            const auto afterBypass = bypassed.renderBlock(blockSize);
+            // The applied gains need up to a millisecond to meet the pulse again.
+            if (block <= bypassUntil)
+                continue;
+            EXPECT_EQ(afterBypass.left, expected.left) << c.what << " block " << block;
+            EXPECT_EQ(afterBypass.right, expected.right) << c.what << " block " << block;
         }
     }
 }
