@@ -1,117 +1,14 @@
-// Proves that Engine::process allocates nothing: every global allocation function of this test
-// program is replaced by one that counts while a block is being processed.
+// Proves that Engine::process allocates nothing: the allocation counter replaces every global
+// allocation function of this test program and counts while a block is being processed.
 
+#include "AllocationCounter.h"
 #include "EngineRig.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
-
-#if defined(__GLIBC__)
-extern "C" void* __libc_malloc(std::size_t);
-extern "C" void* __libc_calloc(std::size_t, std::size_t);
-extern "C" void* __libc_realloc(void*, std::size_t);
-extern "C" void __libc_free(void*);
-
-static void* rawAllocate(std::size_t size)
-{
-    return __libc_malloc(size);
-}
-static void rawFree(void* p)
-{
-    __libc_free(p);
-}
-#else
-static void* rawAllocate(std::size_t size)
-{
-    return std::malloc(size);
-}
-static void rawFree(void* p)
-{
-    std::free(p);
-}
-#endif
-
-namespace
-{
-std::atomic<bool> counting{false};
-std::atomic<int> allocations{0};
-
-void noteAllocation()
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-void* allocate(std::size_t size)
-{
-    noteAllocation();
-    if (void* p = rawAllocate(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-#if defined(__GLIBC__)
-// glibc lets a program replace malloc and friends, so allocations that bypass operator new are
-// counted too.
-extern "C" void* malloc(std::size_t size)
-{
-    noteAllocation();
-    return __libc_malloc(size);
-}
-extern "C" void* calloc(std::size_t n, std::size_t size)
-{
-    noteAllocation();
-    return __libc_calloc(n, size);
-}
-extern "C" void* realloc(void* p, std::size_t size)
-{
-    noteAllocation();
-    return __libc_realloc(p, size);
-}
-extern "C" void free(void* p)
-{
-    __libc_free(p);
-}
-#endif
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    noteAllocation();
-    return rawAllocate(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    noteAllocation();
-    return rawAllocate(size ? size : 1);
-}
-void operator delete(void* p) noexcept
-{
-    rawFree(p);
-}
-void operator delete[](void* p) noexcept
-{
-    rawFree(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    rawFree(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    rawFree(p);
-}
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -197,30 +94,34 @@ TEST(EngineAllocation, ProcessAllocatesNothingInAnyMode)
         bool bypass = false;
         mode.apply(settings, transport, bypass);
 
-        allocations = 0;
-        counting = true;
+        const long before = AllocationCounter::allocationsSoFar();
         for (int block = 0; block < 200; ++block)
         {
             // Alternate the rate now and then so that the grid changes and snaps too.
             settings.rateIndex = (block / 50) % 2 == 0 ? 1 : 2;
             for (auto& s : left)
                 s = 0.25f;
+            const AllocationCounter::WatchAllocations watch;
             rig.engine.process(channels, 2, 512, settings, transport, bypass);
             transport.ppqPosition += 512.0 / 24000.0;
         }
-        counting = false;
-        EXPECT_EQ(allocations.load(), 0) << mode.what;
+        const long during = AllocationCounter::allocationsSoFar() - before;
+        EXPECT_EQ(during, 0) << mode.what;
     }
 }
 
 TEST(EngineAllocation, TheCounterSeesAnAllocation)
 {
-    allocations = 0;
-    counting = true;
-    auto* p = static_cast<volatile char*>(std::malloc(64));
-    auto owned = std::make_unique<int>(3);
-    counting = false;
-    std::free(const_cast<char*>(p));
-    EXPECT_GE(allocations.load(), 2);
+    const long before = AllocationCounter::allocationsSoFar();
+    {
+        // Kept in a volatile sink so the compiler cannot elide the allocations.
+        static void* volatile sink = nullptr;
+        const AllocationCounter::WatchAllocations watch;
+        sink = std::malloc(64);
+        std::free(sink);
+        auto owned = std::make_unique<int>(3);
+        sink = owned.get();
+    }
+    EXPECT_GE(AllocationCounter::allocationsSoFar() - before, 2);
 }
 } // namespace
