@@ -3,9 +3,9 @@
 # the 480000 samples that lumetto_engine_instructions renders, for the three looks it knows.
 # Collection toggles on every function matching 'Engine::process*', so a nested function with
 # such a name would switch it off again: Engine's helpers are named otherwise.
-# Usage: tests/bench/engine_instructions.sh [build directory]   (default build-follow)
+# Usage: tests/bench/engine_instructions.sh [build directory]   (default build)
 set -euo pipefail
-build=${1:-build-follow}
+build=${1:-build}
 driver="$build/tests/bench/lumetto_engine_instructions"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
