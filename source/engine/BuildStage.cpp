@@ -6,6 +6,14 @@
 #include <cmath>
 #include <numbers>
 
+// The per-sample helpers are inlined into the call, so that the channel's values stay in
+// registers from the drive to the final tone.
+#if defined(__GNUC__)
+#define LUMETTO_PER_SAMPLE [[gnu::always_inline]] inline
+#else
+#define LUMETTO_PER_SAMPLE inline
+#endif
+
 namespace
 {
 constexpr double heavyMakeup = 2.8183829312644537; // +9 dB
@@ -50,6 +58,7 @@ void BuildStage::prepare(double newSampleRate)
     toneAmount = 0.0;
 
     sampleRate = newSampleRate;
+    harmonicStep = 1.0 / (0.02 * newSampleRate);
     powerCoefficient = 1.0 - std::exp(-1.0 / (0.04 * newSampleRate));
     gainCoefficient = 1.0 - std::exp(-1.0 / (0.008 * newSampleRate));
     for (auto& model : heavy)
@@ -83,10 +92,15 @@ void BuildStage::resetRunningState() noexcept
 }
 
 void BuildStage::process(std::span<const double, maxChannels> dry, std::span<double, maxChannels> wet,
-                         int numChannels, std::span<const double, 3> characterWeights,
-                         std::span<const double, 3> filterWeights, bool harmonicMode, double build,
+                         int numChannels, std::span<const double, 3> characterWeightsIn,
+                         std::span<const double, 3> filterWeightsIn, bool harmonicMode, double build,
                          double appliedDrive) noexcept
 {
+    // Local copies: the compiler need not fear that the stage's own state writes change them.
+    const std::array<double, 3> characterWeights{characterWeightsIn[0], characterWeightsIn[1],
+                                                 characterWeightsIn[2]};
+    const std::array<double, 3> filterWeights{filterWeightsIn[0], filterWeightsIn[1], filterWeightsIn[2]};
+
     active = true;
     if (refreshCounter == 0)
         refreshCoefficients(filterWeights, harmonicMode, build);
@@ -107,10 +121,12 @@ void BuildStage::process(std::span<const double, maxChannels> dry, std::span<dou
     }
     updateAutoGain(inputSumOfSquares, outputSumOfSquares);
 
+    // Between b = 0.55 and 0.78 the low-pass and high-pass fade into the unfiltered signal.
+    const double filterFade = smoothstep(std::clamp((build - 0.55) / 0.23, 0.0, 1.0));
     for (std::size_t c = 0; c < channels; ++c)
     {
         const int channel = static_cast<int>(c);
-        const double y = filter(channel, driven[c] * autoGain, filterWeights, build);
+        const double y = filter(channel, driven[c] * autoGain, filterWeights, filterFade);
         wet[c] = finalTone(channel, y, filterWeights);
     }
 }
@@ -145,17 +161,17 @@ void BuildStage::refreshCoefficients(std::span<const double, 3> filterWeights, b
     toneAmount = smoothstep(std::clamp(4.0 * (build - 0.75), 0.0, 1.0));
 }
 
-void BuildStage::glideHarmonicMix(bool harmonicMode) noexcept
+LUMETTO_PER_SAMPLE void BuildStage::glideHarmonicMix(bool harmonicMode) noexcept
 {
-    const double step = 1.0 / (0.02 * sampleRate);
     const double target = harmonicMode ? 1.0 : 0.0;
-    harmonicMix += std::clamp(target - harmonicMix, -step, step);
+    if (harmonicMix != target)
+        harmonicMix += std::clamp(target - harmonicMix, -harmonicStep, harmonicStep);
     if (harmonicMix == 0.0 && harmonicWasActive)
         resonatorState = {};
     harmonicWasActive = harmonicMix > 0.0;
 }
 
-void BuildStage::updateHeavyActivity(double appliedDrive, double heavyWeight) noexcept
+LUMETTO_PER_SAMPLE void BuildStage::updateHeavyActivity(double appliedDrive, double heavyWeight) noexcept
 {
     if (appliedDrive > 0.0 && heavyWeight > 0.0)
     {
@@ -169,8 +185,9 @@ void BuildStage::updateHeavyActivity(double appliedDrive, double heavyWeight) no
     }
 }
 
-double BuildStage::drive(int channel, double x, std::span<const double, 3> characterWeights,
-                         double appliedDrive) noexcept
+LUMETTO_PER_SAMPLE double BuildStage::drive(int channel, double x,
+                                            std::span<const double, 3> characterWeights,
+                                            double appliedDrive) noexcept
 {
     const double w = warm(channel, x, appliedDrive);
     const double g = grit(channel, x, appliedDrive);
@@ -179,7 +196,7 @@ double BuildStage::drive(int channel, double x, std::span<const double, 3> chara
     return x + (shaped - x) * appliedDrive;
 }
 
-double BuildStage::warm(int channel, double x, double appliedDrive) noexcept
+LUMETTO_PER_SAMPLE double BuildStage::warm(int channel, double x, double appliedDrive) noexcept
 {
     const auto c = static_cast<std::size_t>(channel);
     const double u = x * (1.0 + 28.0 * appliedDrive);
@@ -192,7 +209,7 @@ double BuildStage::warm(int channel, double x, double appliedDrive) noexcept
     return w;
 }
 
-double BuildStage::grit(int channel, double x, double appliedDrive) noexcept
+LUMETTO_PER_SAMPLE double BuildStage::grit(int channel, double x, double appliedDrive) noexcept
 {
     const auto c = static_cast<std::size_t>(channel);
     double& e = emphasisState[c];
@@ -202,7 +219,8 @@ double BuildStage::grit(int channel, double x, double appliedDrive) noexcept
                                      driveShapers::gritAntiderivative);
 }
 
-void BuildStage::updateAutoGain(double inputSumOfSquares, double outputSumOfSquares) noexcept
+LUMETTO_PER_SAMPLE void BuildStage::updateAutoGain(double inputSumOfSquares,
+                                                   double outputSumOfSquares) noexcept
 {
     inputPower += (inputSumOfSquares - inputPower) * powerCoefficient;
     outputPower += (outputSumOfSquares - outputPower) * powerCoefficient;
@@ -219,26 +237,16 @@ void BuildStage::updateAutoGain(double inputSumOfSquares, double outputSumOfSqua
     }
 }
 
-BuildStage::SvfOutputs BuildStage::runSvf(SvfState& state, double v, double g, double k) noexcept
-{
-    const double band = (g * (v - state.s2) + state.s1) / (1.0 + g * (g + k));
-    const double low = state.s2 + g * band;
-    state.s1 = 2.0 * band - state.s1;
-    state.s2 = 2.0 * low - state.s2;
-    return {low, band, v - k * band - low};
-}
-
-double BuildStage::filter(int channel, double v, std::span<const double, 3> filterWeights,
-                          double build) noexcept
+LUMETTO_PER_SAMPLE double BuildStage::filter(int channel, double v, std::span<const double, 3> filterWeights,
+                                             double fade) noexcept
 {
     auto& states = svfState[static_cast<std::size_t>(channel)];
-    const double fade = smoothstep(std::clamp((build - 0.55) / 0.23, 0.0, 1.0));
 
-    const double low = runSvf(states[0], v, filterG[0], sqrt2).low;
+    const double low = states[0].process(v, filterG[0], sqrt2).low;
     const double lowPath = low + (v - low) * fade;
-    const double high = runSvf(states[1], v, filterG[1], sqrt2).high;
+    const double high = states[1].process(v, filterG[1], sqrt2).high;
     const double highPath = high + (v - high) * fade;
-    const double peak = peakDamping * runSvf(states[2], v, filterG[2], peakDamping).band;
+    const double peak = peakDamping * states[2].process(v, filterG[2], peakDamping).band;
 
     const double harmonics = filterWeights[2] > 0.0 && harmonicMix > 0.0 ? resonatorSum(channel, v) : 0.0;
     const double peakPath =
@@ -253,13 +261,14 @@ double BuildStage::resonatorSum(int channel, double v) noexcept
     double sum = 0.0;
     for (std::size_t n = 0; n < states.size(); ++n)
     {
-        const double band = runSvf(states[n], v, resonatorG[n], resonatorDamping).band;
+        const double band = states[n].process(v, resonatorG[n], resonatorDamping).band;
         sum += harmonicWeight[n] * resonatorFade[n] * resonatorDamping * band;
     }
     return sum;
 }
 
-double BuildStage::finalTone(int channel, double y, std::span<const double, 3> filterWeights) noexcept
+LUMETTO_PER_SAMPLE double BuildStage::finalTone(int channel, double y,
+                                                std::span<const double, 3> filterWeights) noexcept
 {
     auto& state = toneState[static_cast<std::size_t>(channel)];
     state[0] += (y - state[0]) * toneLowCoefficient;

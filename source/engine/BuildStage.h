@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HeavyModel.h"
+#include "StateVariableFilter.h"
 
 #include <array>
 #include <cstdint>
@@ -37,21 +38,6 @@ public:
     std::int32_t getRefreshCounter() const noexcept { return refreshCounter; }
 
 private:
-    struct SvfState
-    {
-        double s1 = 0.0;
-        double s2 = 0.0;
-    };
-
-    struct SvfOutputs
-    {
-        double low;
-        double band;
-        double high;
-    };
-
-    static SvfOutputs runSvf(SvfState& state, double v, double g, double k) noexcept;
-
     void refreshCoefficients(std::span<const double, 3> filterWeights, bool harmonicMode,
                              double build) noexcept;
     void glideHarmonicMix(bool harmonicMode) noexcept;
@@ -61,12 +47,12 @@ private:
     double warm(int channel, double x, double appliedDrive) noexcept;
     double grit(int channel, double x, double appliedDrive) noexcept;
     void updateAutoGain(double inputSumOfSquares, double outputSumOfSquares) noexcept;
-    double filter(int channel, double v, std::span<const double, 3> filterWeights, double build) noexcept;
+    double filter(int channel, double v, std::span<const double, 3> filterWeights, double fade) noexcept;
     double resonatorSum(int channel, double v) noexcept;
     double finalTone(int channel, double y, std::span<const double, 3> filterWeights) noexcept;
 
-    std::array<std::array<SvfState, 3>, maxChannels> svfState{};
-    std::array<std::array<SvfState, numResonators>, maxChannels> resonatorState{};
+    std::array<std::array<StateVariableFilter, 3>, maxChannels> svfState{};
+    std::array<std::array<StateVariableFilter, numResonators>, maxChannels> resonatorState{};
     std::array<HeavyModel, maxChannels> heavy{};
     double sampleRate = 48000.0;
     double powerCoefficient = 0.0;
@@ -94,4 +80,5 @@ private:
     bool heavyActive = false;
     bool autoGainPending = true;
     bool harmonicWasActive = false;
+    double harmonicStep = 1.0 / (0.02 * 48000.0); // largest change of harmonicMix per call: a 20 ms ramp
 };

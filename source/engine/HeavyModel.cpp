@@ -8,6 +8,7 @@
 
 // The layers run through a clone for AVX2 where the loader can pick one at run time; both
 // clones do the same single-precision operations in the same order, so they give the same bits.
+// LUMETTO_NO_LAYER_CLONES builds the baseline alone, to measure it.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) &&                   \
     !defined(LUMETTO_NO_LAYER_CLONES)
 #define LUMETTO_LAYER_CLONES __attribute__((target_clones("avx2", "default")))

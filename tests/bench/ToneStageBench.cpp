@@ -22,6 +22,7 @@ struct ToneCase
     std::array<double, 3> characters;
     std::array<double, 3> filters;
     bool harmonic;
+    double rate = sampleRate;
 };
 
 const std::vector<double>& noiseBlock()
@@ -38,20 +39,20 @@ const std::vector<double>& noiseBlock()
     return block;
 }
 
-void reportPerSample(benchmark::State& state)
+void reportPerSample(benchmark::State& state, double rate = sampleRate)
 {
     const auto samples = static_cast<double>(state.iterations()) * blockSize;
     state.SetItemsProcessed(static_cast<std::int64_t>(samples));
     state.counters["ns_per_sample"] =
         benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     // Seconds of stereo audio rendered per second of processing.
-    state.counters["realtime_factor"] = benchmark::Counter(samples / sampleRate, benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] = benchmark::Counter(samples / rate, benchmark::Counter::kIsRate);
 }
 
 void buildStage(benchmark::State& state, ToneCase tone)
 {
     auto stage = std::make_unique<BuildStage>();
-    stage->prepare(sampleRate);
+    stage->prepare(tone.rate);
     const auto& noise = noiseBlock();
     constexpr double build = 0.6;
     constexpr double drive = 0.6;
@@ -70,7 +71,7 @@ void buildStage(benchmark::State& state, ToneCase tone)
         render();
     for (auto _ : state)
         render();
-    reportPerSample(state);
+    reportPerSample(state, tone.rate);
 }
 
 void legacyBuild(benchmark::State& state, std::array<double, 3> characters, bool driveModel)
@@ -108,6 +109,8 @@ BENCHMARK_CAPTURE(buildStage, Warm, ToneCase{warm, lowPass, false})->Iterations(
 BENCHMARK_CAPTURE(buildStage, Grit, ToneCase{grit, lowPass, false})->Iterations(2000);
 BENCHMARK_CAPTURE(buildStage, Heavy, ToneCase{heavy, lowPass, false})->Iterations(200);
 BENCHMARK_CAPTURE(buildStage, HeavyHarmonic, ToneCase{heavy, peakFilter, true})->Iterations(200);
+// At 44.1 kHz the taps fall between samples: interpolation and a feature per tap.
+BENCHMARK_CAPTURE(buildStage, Heavy44k, ToneCase{heavy, lowPass, false, 44100.0})->Iterations(200);
 BENCHMARK_CAPTURE(legacyBuild, Warm, warm, false)->Iterations(2000);
 BENCHMARK_CAPTURE(legacyBuild, HeavyModel, heavy, true)->Iterations(200);
 

@@ -2,13 +2,13 @@
 # Instructions per stereo sample of the Build tone stage, counted by callgrind: everything
 # executed inside BuildStage::process, divided by its number of calls (the benchmark's fixed
 # number of iterations of 512 samples, plus 4 blocks of warm-up).
-# Usage: tests/bench/tone_instructions.sh [build directory]   (default build-tone)
+# Usage: tests/bench/tone_instructions.sh [build directory]   (default build)
 set -euo pipefail
-build=${1:-build-tone}
+build=${1:-build}
 bench="$build/tests/bench/lumetto_tone_bench"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for case in Warm Grit Heavy HeavyHarmonic; do
+for case in Warm Grit Heavy HeavyHarmonic Heavy44k; do
   valgrind --tool=callgrind --callgrind-out-file="$out/cg" --toggle-collect='BuildStage::process*' \
     "$bench" --benchmark_filter="^buildStage/$case/" >"$out/log" 2>&1
   instructions=$(sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$out/log")

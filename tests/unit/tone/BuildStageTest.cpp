@@ -1,5 +1,6 @@
 #include "BuildStage.h"
 #include "DriveShapers.h"
+#include "PlainBuildStage.h"
 #include "SineProbe.h"
 #include "ToneFixture.h"
 
@@ -409,5 +410,40 @@ TEST(BuildStage, LongNoiseStaysFiniteAndBounded)
             largest = std::max({largest, std::abs(wet[0]), std::abs(wet[1])});
         }
         EXPECT_LT(largest, 16.0) << rate << " Hz";
+    }
+}
+
+TEST(BuildStage, MatchesThePlainStepByStepStage)
+{
+    // Every argument glides or switches somewhere in the run: characters and filter types
+    // crossfade, Build and Drive sweep, harmonic mode goes on and off, and the stream is stereo
+    // for a while and mono for a while.
+    for (const double rate : {44100.0, 48000.0, 96000.0})
+    {
+        auto stage = preparedStage(rate);
+        PlainBuildStage plain(rate);
+        const auto left = gaussianNoise(30000, 0.3, 41);
+        const auto right = gaussianNoise(left.size(), 0.3, 42);
+        for (std::size_t n = 0; n < left.size(); ++n)
+        {
+            const double phase = static_cast<double>(n) / static_cast<double>(left.size());
+            const double a = 0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * 3.0 * phase);
+            const double c = 0.5 + 0.5 * std::cos(2.0 * std::numbers::pi * 2.0 * phase);
+            const std::array<double, 3> characters{a * (1.0 - c), (1.0 - a) * (1.0 - c), c};
+            const std::array<double, 3> filters{1.0 - a, a * (1.0 - c), a * c};
+            const bool harmonic = (n / 3000) % 2 == 1;
+            const double build = 0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * 5.0 * phase);
+            const double drive = phase < 0.1 ? 0.0 : build * build;
+            const int channels = (n / 7000) % 3 == 2 ? 1 : 2;
+
+            const std::array<double, 2> dry{left[n], right[n]};
+            std::array<double, 2> wet = dry;
+            stage.process(dry, wet, channels, characters, filters, harmonic, build, drive);
+            double plainWet[2] = {dry[0], dry[1]};
+            plain.process(dry.data(), plainWet, channels, characters, filters, harmonic, build, drive);
+            ASSERT_EQ(wet[0], plainWet[0]) << rate << " Hz, sample " << n;
+            if (channels == 2)
+                ASSERT_EQ(wet[1], plainWet[1]) << rate << " Hz, sample " << n;
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include "HeavyModel.h"
 #include "HeavyWeights.h"
 #include "SineProbe.h"
+#include "ToneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -123,21 +124,12 @@ private:
     double features[2050] = {};
 };
 
-std::vector<double> noise(std::size_t length, double level, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::normal_distribution<double> normal(0.0, level);
-    std::vector<double> samples(length);
-    for (auto& s : samples)
-        s = normal(rng);
-    return samples;
-}
 } // namespace
 
 TEST(HeavyModel, MatchesThePlainStepByStepModel)
 {
     // Loud and quiet stretches, so that the table's far end and its library fallback are used.
-    auto input = noise(12000, 0.4, 31);
+    auto input = gaussianNoise(12000, 0.4, 31);
     for (std::size_t n = 6000; n < 9000; ++n)
         input[n] *= 0.001;
     for (std::size_t n = 9000; n < input.size(); ++n)
@@ -208,7 +200,7 @@ TEST(HeavyModel, WarmupGivesTheLowBandAloneThenTheNetworkJoins)
         HeavyModel model;
         model.prepare(rate);
         LowBandReference lowBand(rate);
-        const auto input = noise(4000, 0.5, 7);
+        const auto input = gaussianNoise(4000, 0.5, 7);
         const auto warmup = model.getWarmupLength();
         std::size_t firstDifferent = input.size();
         for (std::size_t n = 0; n < input.size(); ++n)
@@ -225,8 +217,8 @@ TEST(HeavyModel, WarmupGivesTheLowBandAloneThenTheNetworkJoins)
 
 TEST(HeavyModel, ResetRestartsTheWarmupFromAClearedState)
 {
-    const auto first = noise(3000, 0.3, 1);
-    const auto second = noise(3000, 0.3, 2);
+    const auto first = gaussianNoise(3000, 0.3, 1);
+    const auto second = gaussianNoise(3000, 0.3, 2);
     HeavyModel used;
     used.prepare(44100.0);
     for (const double x : first)
@@ -252,7 +244,7 @@ TEST(HeavyModel, RateBelow32kHzRunsAsAt32kHz)
     // The 48-sample tap lands on a whole 32 samples at 32 kHz.
     EXPECT_EQ(reference.getTapDelay(32), 32);
     EXPECT_EQ(reference.getTapFraction(32), 0.0);
-    for (const double x : noise(3000, 0.3, 3))
+    for (const double x : gaussianNoise(3000, 0.3, 3))
         ASSERT_EQ(slow.process(x), reference.process(x));
 
     // Its crossover sits at 100 Hz of 32 kHz, about 68.9 Hz of the real 22.05 kHz: -6 dB there
@@ -388,7 +380,7 @@ TEST(HeavyModel, ExtremeInputsKeepTheNetworkWithinItsLimit)
         HeavyModel model;
         model.prepare(rate);
         LowBandReference lowBand(rate);
-        for (const double x : noise(20000, 50.0, 11))
+        for (const double x : gaussianNoise(20000, 50.0, 11))
         {
             const double part = model.process(x) - lowBand(x);
             ASSERT_TRUE(std::isfinite(part));
