@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders two short demos through the built Lumetto.vst3 with the offline host, into out/.
+# Renders three short demos through the built Lumetto.vst3 with the offline host, into out/.
 # Usage: scripts/demo.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 
@@ -32,7 +32,13 @@ mkdir -p "$out_dir"
   --set stereo_mode=Pan --set stereo_phase=180 \
   --out "$out_dir/lumetto-drums-sixteenths-pan.wav"
 
+# The same loop through a factory preset whose Build stage drives the Heavy model.
+"$render" "$bundle" --signal drums --bpm 120 --timesig 4/4 --play-from 0 --seconds 6 \
+  --state "$here/resources/presets/Utter Annihilation.lumetto" \
+  --out "$out_dir/lumetto-drums-utter-annihilation.wav"
+
 echo
 echo "Demo renders:"
 echo "  $out_dir/lumetto-chord-eighths.wav"
 echo "  $out_dir/lumetto-drums-sixteenths-pan.wav"
+echo "  $out_dir/lumetto-drums-utter-annihilation.wav"
