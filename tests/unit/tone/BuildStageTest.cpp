@@ -447,3 +447,43 @@ TEST(BuildStage, MatchesThePlainStepByStepStage)
         }
     }
 }
+
+TEST(BuildStage, ResetKeepsTheResonatorShareAndTheToneAmount)
+{
+    // The reset clears what the signal left behind, not how far the harmonic glide has come. A
+    // stage that reaches the full resonator share in silence holds no running state, so a stage
+    // reset from the same share must sound exactly like it, whether harmonic mode then stays on
+    // or glides off. Build above 0.75 gives the tone amount a value to keep. Whether the flag
+    // that the share was above 0 survives cannot be heard: its one use, clearing the resonators
+    // when the share comes back to 0, acts on states that the reset has already cleared.
+    const double rate = 48000.0;
+    const StageSettings harmonicOn{
+        .characters = {0.2, 0.3, 0.5}, .filters = peak, .harmonic = true, .build = 0.9};
+    StageSettings harmonicOff = harmonicOn;
+    harmonicOff.harmonic = false;
+    for (const auto& after : {harmonicOn, harmonicOff})
+    {
+        auto reset = preparedStage(rate);
+        StageSettings driven = harmonicOn;
+        driven.drive = 0.6;
+        for (const double x : gaussianNoise(3000, 0.3, 61))
+            processStereo(reset, x, -x, driven);
+        ASSERT_EQ(reset.getHarmonicMix(), 1.0);
+        const double toneAmount = reset.getToneAmount();
+        ASSERT_GT(toneAmount, 0.0);
+        reset.resetRunningState();
+        EXPECT_EQ(reset.getHarmonicMix(), 1.0);
+        EXPECT_EQ(reset.getToneAmount(), toneAmount);
+
+        // 2048 silent calls without drive: the counter is back at 0 and no state has moved.
+        auto silent = preparedStage(rate);
+        for (int n = 0; n < 2048; ++n)
+            processStereo(silent, 0.0, 0.0, harmonicOn);
+        ASSERT_EQ(silent.getHarmonicMix(), 1.0);
+
+        StageSettings later = after;
+        later.drive = 0.4;
+        for (const double x : gaussianNoise(3000, 0.3, 62))
+            ASSERT_EQ(processStereo(reset, x, 0.5 * x, later), processStereo(silent, x, 0.5 * x, later));
+    }
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -39,6 +40,56 @@ struct LowBandReference
 
     Biquad sections[2];
 };
+
+// The delays of the 38 taps in samples at 48 kHz: every delay from 0 to 31, then six longer ones.
+constexpr std::array<int, HeavyModel::numTaps> tapsAt48k = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,  17,  18,
+    19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 48, 64, 96, 128, 256, 512};
+
+// tanh at the points i / 512 (i = 0..4096) and its slope 1 - tanh^2 there. Built as the model
+// builds its own, a constant initialised once from std::tanh: GCC evaluates such an initialiser
+// at compile time, where tanh comes out correctly rounded, while glibc's run-time tanh is 1 or 2 ulps
+// off at a few hundred of the points. Built alike, the two tables hold the same bits whichever
+// way the compiler goes.
+struct PlainTanhTable
+{
+    std::array<double, 4097> Y;
+    std::array<double, 4097> S;
+};
+
+const PlainTanhTable& plainTanhTable()
+{
+    static const PlainTanhTable table = []
+    {
+        PlainTanhTable t{};
+        for (std::size_t i = 0; i < t.Y.size(); ++i)
+        {
+            t.Y[i] = std::tanh(static_cast<double>(i) / 512);
+            t.S[i] = 1.0 - t.Y[i] * t.Y[i];
+        }
+        return t;
+    }();
+    return table;
+}
+
+// tanh by cubic Hermite interpolation between the table's points, with their exact slopes.
+double plainTableTanh(double x)
+{
+    if (std::abs(x) >= 8.0)
+        return std::tanh(x);
+    const auto& [Y, S] = plainTanhTable();
+    const double u = 512.0 * std::abs(x);
+    const auto i = static_cast<std::size_t>(std::floor(u));
+    const double t = u - static_cast<double>(i);
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    const double h00 = 2.0 * t3 - 3.0 * t2 + 1.0;
+    const double h10 = t3 - 2.0 * t2 + t;
+    const double h01 = 3.0 * t2 - 2.0 * t3;
+    const double h11 = t3 - t2;
+    const double y = h00 * Y[i] + h10 * S[i] / 512 + h01 * Y[i + 1] + h11 * S[i + 1] / 512;
+    return std::copysign(y, x);
+}
 
 // The model written out plainly, one step after another, to check the fast one against.
 class PlainHeavyModel
@@ -83,7 +134,7 @@ private:
         float in[76];
         for (int i = 0; i < 38; ++i)
         {
-            const double d = HeavyModel::tapTable[static_cast<std::size_t>(i)] * rate / 48000.0;
+            const double d = tapsAt48k[static_cast<std::size_t>(i)] * rate / 48000.0;
             const int whole = static_cast<int>(d);
             const double fraction = d - whole;
             const int j0 = (index - whole + 2050) % 2050;
@@ -98,7 +149,7 @@ private:
             float sum = 0.0f;
             for (int j = 0; j < 76; ++j)
                 sum += in[j] * heavyWeights::W1[j][k];
-            h1[k] = static_cast<float>(HeavyModel::tableTanh(sum));
+            h1[k] = static_cast<float>(plainTableTanh(sum));
         }
         float h2[12];
         for (int m = 0; m < 12; ++m)
@@ -106,12 +157,12 @@ private:
             float sum = 0.0f;
             for (int k = 0; k < 24; ++k)
                 sum += h1[k] * heavyWeights::W2[k][m];
-            h2[m] = static_cast<float>(HeavyModel::tableTanh(sum));
+            h2[m] = static_cast<float>(plainTableTanh(sum));
         }
         float o = 0.0f;
         for (int m = 0; m < 12; ++m)
             o += h2[m] * heavyWeights::w3[m];
-        return 0.0632455532 * HeavyModel::tableTanh(15.962098519751036 * static_cast<double>(o));
+        return 0.0632455532 * plainTableTanh(15.962098519751036 * static_cast<double>(o));
     }
 
     double rate;
@@ -142,6 +193,47 @@ TEST(HeavyModel, MatchesThePlainStepByStepModel)
         for (std::size_t n = 0; n < input.size(); ++n)
             ASSERT_EQ(model.process(input[n]), plain.process(input[n])) << rate << " Hz, sample " << n;
     }
+}
+
+TEST(HeavyModel, TapTableHoldsTheGivenDelays)
+{
+    for (int tap = 0; tap < HeavyModel::numTaps; ++tap)
+    {
+        const auto i = static_cast<std::size_t>(tap);
+        EXPECT_EQ(HeavyModel::tapTable[i], tapsAt48k[i]) << "tap " << tap;
+        EXPECT_EQ(HeavyModel().getTapDelay(tap), tapsAt48k[i]) << "tap " << tap; // prepared at 48 kHz
+    }
+}
+
+TEST(HeavyModel, TanhTableHoldsTanhAtItsPoints)
+{
+    // At a table point the interpolation gives the point's value itself.
+    const auto& Y = plainTanhTable().Y;
+    for (int i = 0; i < 4096; ++i)
+    {
+        const double x = i / 512.0;
+        ASSERT_EQ(HeavyModel::tableTanh(x), Y[static_cast<std::size_t>(i)]) << "point " << i;
+        ASSERT_EQ(HeavyModel::tableTanh(-x), -Y[static_cast<std::size_t>(i)]) << "point " << i;
+        // However it was evaluated, the table holds tanh: within 2 ulps of glibc's run-time tanh,
+        // which is that far off at one of the points.
+        const double library = std::tanh(x);
+        ASSERT_LE(std::abs(Y[static_cast<std::size_t>(i)] - library),
+                  2.0 * std::abs(std::nextafter(library, 2.0) - library))
+            << "point " << i;
+    }
+}
+
+TEST(HeavyModel, TableTanhInterpolatesWithTheExactSlopes)
+{
+    // Between the points the values depend on both neighbours' values and slopes; beyond 8 the
+    // library takes over.
+    for (int n = -1900000; n <= 1900000; n += 7)
+    {
+        const double x = n * 5e-6 + 1.3e-9;
+        ASSERT_EQ(HeavyModel::tableTanh(x), plainTableTanh(x)) << x;
+    }
+    const double lastInterval = std::nextafter(8.0, 0.0);
+    EXPECT_EQ(HeavyModel::tableTanh(lastInterval), plainTableTanh(lastInterval));
 }
 
 TEST(HeavyModel, TrainedWeightsKeepTheGivenEntriesAndRanges)
@@ -263,7 +355,7 @@ TEST(HeavyModel, TapFractionsAt44100)
     model.prepare(44100.0);
     for (int tap = 0; tap < HeavyModel::numTaps; ++tap)
     {
-        const double delay = HeavyModel::tapTable[static_cast<std::size_t>(tap)] * 0.91875;
+        const double delay = tapsAt48k[static_cast<std::size_t>(tap)] * 0.91875;
         EXPECT_EQ(model.getTapDelay(tap), static_cast<int>(std::floor(delay))) << "tap " << tap;
         EXPECT_NEAR(model.getTapFraction(tap), delay - std::floor(delay), 1e-12) << "tap " << tap;
     }
@@ -283,7 +375,7 @@ TEST(HeavyModel, WholeMultiplesOf48kHzHaveNoFractions)
         {
             EXPECT_EQ(model.getTapFraction(tap), 0.0);
             EXPECT_EQ(model.getTapDelay(tap),
-                      HeavyModel::tapTable[static_cast<std::size_t>(tap)] * static_cast<int>(rate / 48000.0));
+                      tapsAt48k[static_cast<std::size_t>(tap)] * static_cast<int>(rate / 48000.0));
         }
     }
 }

@@ -1,9 +1,11 @@
 #include "LegacyBuild.h"
+#include "PlainLegacyBuild.h"
 #include "SineProbe.h"
 #include "ToneFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -287,4 +289,80 @@ TEST(LegacyBuild, CounterRestsWhileBuildIsOut)
     EXPECT_EQ(legacy.getRefreshCounter(), 0);
     legacy.runControlBlock(0.5, 0.9, 0.0, heavyOnly, lowPass, true);
     EXPECT_NEAR(legacy.getLpTarget(), onePoleTarget(180.0 * std::pow(16000.0 / 180.0, 0.9), 48000.0), 1e-15);
+}
+
+namespace
+{
+// A wave that rests at 0 and at 1 for part of each period and glides between them, so that the
+// weights spend time both one-hot and blended.
+double heldWave(double phase, double cycles)
+{
+    return std::clamp(0.5 + 0.8 * std::sin(2.0 * std::numbers::pi * cycles * phase), 0.0, 1.0);
+}
+
+// Build mix as the engine glides it: on, a 10 ms fade to 0, a rest at 0, a 10 ms fade back in.
+double buildMixAt(std::size_t n, double rate)
+{
+    const auto fade = static_cast<std::size_t>(0.01 * rate);
+    const std::size_t position = n % 10000;
+    if (position < 6000)
+        return 1.0;
+    if (position < 6000 + fade)
+        return 1.0 - static_cast<double>(position - 6000) / static_cast<double>(fade);
+    if (position < 8000)
+        return 0.0;
+    if (position < 8000 + fade)
+        return static_cast<double>(position - 8000) / static_cast<double>(fade);
+    return 1.0;
+}
+} // namespace
+
+TEST(LegacyBuild, MatchesThePlainStepByStepPath)
+{
+    // Characters and filter types glide and rest one-hot, Build sweeps its whole range and
+    // through the opening above 0.85, the drive follows Build (Link) and then stands alone, the
+    // Build mix fades out and back in, a loud stretch drives every clipper into its limit, and
+    // the stream is stereo for a while and mono for a while.
+    constexpr std::size_t length = 30000;
+    auto left = gaussianNoise(length, 0.3, 51);
+    auto right = gaussianNoise(length, 0.3, 52);
+    for (std::size_t n = 12000; n < 15000; ++n)
+    {
+        left[n] *= 8.0;
+        right[n] *= 8.0;
+    }
+    for (const double rate : {44100.0, 48000.0, 96000.0})
+    {
+        for (const bool driveModel : {false, true})
+        {
+            LegacyBuild legacy;
+            legacy.prepare(rate);
+            PlainLegacyBuild plain(rate);
+            for (std::size_t n = 0; n < length; ++n)
+            {
+                const double phase = static_cast<double>(n) / static_cast<double>(length);
+                const double a = heldWave(phase, 3.0);
+                const double c = heldWave(phase + 0.1, 2.0);
+                const std::array<double, 3> characters{a * (1.0 - c), (1.0 - a) * (1.0 - c), c};
+                const std::array<double, 3> filters{1.0 - a, a * (1.0 - c), a * c};
+                const double build = 0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * 5.0 * phase);
+                const double buildMix = buildMixAt(n, rate);
+                const double knob = phase < 0.05 ? 0.0 : 0.9;
+                const double drive = buildMix > 0.0 ? (phase < 0.5 ? knob * build * build : knob) : 0.0;
+                const int channels = (n / 7000) % 3 == 2 ? 1 : 2;
+
+                const double dry[2] = {left[n], right[n]};
+                double wet[2] = {};
+                legacy.runControlBlock(buildMix, build, drive, characters, filters, driveModel);
+                for (int ch = 0; ch < channels; ++ch)
+                    wet[ch] = legacy.processChannel(ch, dry[ch], buildMix, characters, filters, driveModel);
+                double plainWet[2] = {};
+                plain.process(dry, plainWet, channels, buildMix, build, drive, characters, filters,
+                              driveModel);
+                ASSERT_EQ(wet[0], plainWet[0]) << rate << " Hz, model " << driveModel << ", sample " << n;
+                if (channels == 2)
+                    ASSERT_EQ(wet[1], plainWet[1]) << rate << " Hz, model " << driveModel << ", sample " << n;
+            }
+        }
+    }
 }
