@@ -27,7 +27,8 @@ BlockTransport readBlockTransport(juce::AudioPlayHead* playHead, const Remembere
     block.info.timeSigNumerator = remembered.timeSigNumerator;
     block.info.timeSigDenominator = remembered.timeSigDenominator;
 
-    const auto position = playHead != nullptr ? playHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo> {};
+    const auto position =
+        playHead != nullptr ? playHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>{};
     if (position.hasValue())
     {
         const auto bpm = position->getBpm();
@@ -38,7 +39,8 @@ BlockTransport readBlockTransport(juce::AudioPlayHead* playHead, const Remembere
         if (const auto timeSig = position->getTimeSignature())
         {
             block.info.timeSigNumerator = juce::jlimit(minTimeSigValue, maxTimeSigValue, timeSig->numerator);
-            block.info.timeSigDenominator = juce::jlimit(minTimeSigValue, maxTimeSigValue, timeSig->denominator);
+            block.info.timeSigDenominator =
+                juce::jlimit(minTimeSigValue, maxTimeSigValue, timeSig->denominator);
             block.timeSigReported = true;
         }
 

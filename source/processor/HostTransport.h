@@ -25,7 +25,7 @@ struct BlockTransport
 {
     TransportInfo info;
     TransportState state = TransportState::noPosition;
-    bool tempoReported = false;  // a finite tempo above 0 came with this block
+    bool tempoReported = false; // a finite tempo above 0 came with this block
     bool timeSigReported = false;
 };
 

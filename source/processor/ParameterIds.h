@@ -30,7 +30,6 @@ inline constexpr const char* runWhileStopped = "run_while_stopped";
 } // namespace ParameterIds
 
 // The synchronised rates, slowest first; "rate_dial" is an index into this table.
-inline constexpr std::array<const char*, 8> rateNames {
-    "4 bars", "2 bars", "1 bar", "1/2", "1/4", "1/8", "1/16", "1/32"
-};
+inline constexpr std::array<const char*, 8> rateNames{"4 bars", "2 bars", "1 bar", "1/2",
+                                                      "1/4",    "1/8",    "1/16",  "1/32"};
 inline constexpr int defaultRateIndex = 5;

@@ -9,11 +9,10 @@ Processor::Processor()
       parameters(*this, nullptr, "LumettoState", createParameterLayout())
 {
     using namespace ParameterIds;
-    constexpr std::array<const char*, rawCount> rawIds {
-        attackMs, releaseMs, lengthPct, depthPct, outputDb, buildEnabled, buildPct, drivePct,
-        bypass, timing, stereoPhase, stereoMode, filterType, driveCharacter,
-        driveLink, harmonicMode, snapRate, rateDial
-    };
+    constexpr std::array<const char*, rawCount> rawIds{
+        attackMs,   releaseMs,      lengthPct, depthPct,     outputDb,    buildEnabled,
+        buildPct,   drivePct,       bypass,    timing,       stereoPhase, stereoMode,
+        filterType, driveCharacter, driveLink, harmonicMode, snapRate,    rateDial};
     for (size_t i = 0; i < rawIds.size(); ++i)
         rawParameters[i] = parameters.getRawParameterValue(rawIds[i]);
 
@@ -25,7 +24,10 @@ Processor::~Processor()
     parameters.removeParameterListener(ParameterIds::depthPct, this);
 }
 
-const juce::String Processor::getName() const { return "Lumetto"; }
+const juce::String Processor::getName() const
+{
+    return "Lumetto";
+}
 
 void Processor::prepareToPlay(double sampleRate, int)
 {
@@ -48,8 +50,8 @@ void Processor::processAudio(juce::AudioBuffer<float>& buffer, bool forceBypass)
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    const RememberedTransport remembered { hostBpm.load(std::memory_order_relaxed),
-                                           timeSigNumerator.load(), timeSigDenominator.load() };
+    const RememberedTransport remembered{hostBpm.load(std::memory_order_relaxed), timeSigNumerator.load(),
+                                         timeSigDenominator.load()};
     const auto block = readBlockTransport(getPlayHead(), remembered);
     if (block.timeSigReported)
     {
@@ -67,9 +69,18 @@ void Processor::processAudio(juce::AudioBuffer<float>& buffer, bool forceBypass)
                    settings, block.info, bypassed);
 }
 
-double Processor::getTailLengthSeconds() const { return 0.0; }
-bool Processor::acceptsMidi() const { return false; }
-bool Processor::producesMidi() const { return false; }
+double Processor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool Processor::acceptsMidi() const
+{
+    return false;
+}
+bool Processor::producesMidi() const
+{
+    return false;
+}
 
 juce::AudioProcessorParameter* Processor::getBypassParameter() const
 {
@@ -82,19 +93,31 @@ juce::AudioProcessorEditor* Processor::createEditor()
     return new juce::GenericAudioProcessorEditor(*this);
 }
 
-bool Processor::hasEditor() const { return true; }
-int Processor::getNumPrograms() { return 1; }
-int Processor::getCurrentProgram() { return 0; }
+bool Processor::hasEditor() const
+{
+    return true;
+}
+int Processor::getNumPrograms()
+{
+    return 1;
+}
+int Processor::getCurrentProgram()
+{
+    return 0;
+}
 void Processor::setCurrentProgram(int) {}
-const juce::String Processor::getProgramName(int) { return "Default"; }
+const juce::String Processor::getProgramName(int)
+{
+    return "Default";
+}
 void Processor::changeProgramName(int, const juce::String&) {}
 
 bool Processor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
     const auto input = layouts.getMainInputChannelSet();
     const auto output = layouts.getMainOutputChannelSet();
-    return input == output
-        && (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
+    return input == output &&
+           (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

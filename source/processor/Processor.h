@@ -11,8 +11,7 @@
 
 // The plug-in instance the host talks to: buses, the parameter tree, the per-block routine
 // and the state document. The engine does the sound; this class only translates.
-class Processor : public juce::AudioProcessor,
-                  public juce::AudioProcessorValueTreeState::Listener
+class Processor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     Processor();
@@ -57,15 +56,15 @@ public:
     static constexpr int maxEditorWidth = 1520;
 
     juce::AudioProcessorValueTreeState parameters;
-    std::atomic<int> editorWidth { defaultEditorWidth };
-    std::atomic<double> hostBpm { 120.0 };
-    std::atomic<int> timeSigNumerator { 4 };
-    std::atomic<int> timeSigDenominator { 4 };
-    std::atomic<int> transportState { static_cast<int>(TransportState::noPosition) };
-    std::atomic<bool> driveModel { true };
-    std::atomic<bool> soundRevision { true };
-    std::atomic<bool> independentPan { true };
-    std::atomic<float> lastActiveDepth { 100.0f };
+    std::atomic<int> editorWidth{defaultEditorWidth};
+    std::atomic<double> hostBpm{120.0};
+    std::atomic<int> timeSigNumerator{4};
+    std::atomic<int> timeSigDenominator{4};
+    std::atomic<int> transportState{static_cast<int>(TransportState::noPosition)};
+    std::atomic<bool> driveModel{true};
+    std::atomic<bool> soundRevision{true};
+    std::atomic<bool> independentPan{true};
+    std::atomic<float> lastActiveDepth{100.0f};
 
 private:
     Engine engine;
@@ -73,13 +72,32 @@ private:
     // Raw values read on every block, in a fixed order so the snapshot is one pass of loads.
     enum RawIndex
     {
-        rawAttack, rawRelease, rawLength, rawDepth, rawOutput, rawBuildEnabled, rawBuild, rawDrive,
-        rawBypass, rawTiming, rawStereoPhase, rawStereoMode, rawFilterType, rawDriveCharacter,
-        rawDriveLink, rawHarmonicMode, rawSnapRate, rawRateDial, rawCount
+        rawAttack,
+        rawRelease,
+        rawLength,
+        rawDepth,
+        rawOutput,
+        rawBuildEnabled,
+        rawBuild,
+        rawDrive,
+        rawBypass,
+        rawTiming,
+        rawStereoPhase,
+        rawStereoMode,
+        rawFilterType,
+        rawDriveCharacter,
+        rawDriveLink,
+        rawHarmonicMode,
+        rawSnapRate,
+        rawRateDial,
+        rawCount
     };
-    std::array<std::atomic<float>*, rawCount> rawParameters {};
+    std::array<std::atomic<float>*, rawCount> rawParameters{};
 
-    float raw(RawIndex index) const { return rawParameters[static_cast<size_t>(index)]->load(std::memory_order_acquire); }
+    float raw(RawIndex index) const
+    {
+        return rawParameters[static_cast<size_t>(index)]->load(std::memory_order_acquire);
+    }
     float rawById(const char* identifier) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Processor)

@@ -16,8 +16,14 @@ RateCodes rateCodesForDial(float rawRateDial)
 
 namespace
 {
-bool isOn(float rawValue) { return rawValue >= 0.5f; }
-int asIndex(float rawValue) { return static_cast<int>(rawValue); }
+bool isOn(float rawValue)
+{
+    return rawValue >= 0.5f;
+}
+int asIndex(float rawValue)
+{
+    return static_cast<int>(rawValue);
+}
 } // namespace
 
 float Processor::rawById(const char* identifier) const
@@ -76,17 +82,16 @@ void Processor::randomizeParameters(juce::Random& random)
     using namespace ParameterIds;
     // Output, bypass and the free-rate settings are left alone: a dice roll should change
     // the groove, not the level or the clock source.
-    constexpr std::array randomised {
-        attackMs, releaseMs, lengthPct, depthPct, buildEnabled, buildPct, drivePct, timing,
-        stereoPhase, stereoMode, filterType, driveCharacter, driveLink, harmonicMode, snapRate, rateDial
-    };
+    constexpr std::array randomised{
+        attackMs,    releaseMs,  lengthPct,  depthPct,       buildEnabled, buildPct,     drivePct, timing,
+        stereoPhase, stereoMode, filterType, driveCharacter, driveLink,    harmonicMode, snapRate, rateDial};
     for (const auto* identifier : randomised)
     {
         auto* parameter = parameters.getParameter(identifier);
         const int steps = parameter->getNumSteps();
         const float value = parameter->isDiscrete()
-            ? static_cast<float>(random.nextInt(steps)) / static_cast<float>(steps - 1)
-            : random.nextFloat();
+                                ? static_cast<float>(random.nextInt(steps)) / static_cast<float>(steps - 1)
+                                : random.nextFloat();
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost(value);
         parameter->endChangeGesture();

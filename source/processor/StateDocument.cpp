@@ -4,12 +4,12 @@
 #include "Processor.h"
 #include "XmlDepthGuard.h"
 
-#include <cmath>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <locale.h>
 #if JUCE_MAC
- #include <xlocale.h>
+#include <xlocale.h>
 #endif
 #include <limits>
 
@@ -89,7 +89,10 @@ namespace
 {
 using StateDocument::parseWholeNumber;
 
-juce::String flagText(bool on) { return on ? "1" : "0"; }
+juce::String flagText(bool on)
+{
+    return on ? "1" : "0";
+}
 
 bool isFlagText(const juce::ValueTree& document, const char* attribute)
 {
@@ -105,10 +108,13 @@ bool flagIsOn(const juce::ValueTree& document, const char* attribute)
 // Each flag attribute must be present, as exactly "0" or "1", from the schema that added it.
 bool hasValidFlags(const juce::ValueTree& document, int schema)
 {
-    struct RequiredFlag { const char* attribute; int sinceSchema; };
-    constexpr RequiredFlag requiredFlags[] {
-        { "driveModel", 2 }, { "soundRevision", 4 }, { "unifiedRate", 7 }, { "independentPan", 9 }
+    struct RequiredFlag
+    {
+        const char* attribute;
+        int sinceSchema;
     };
+    constexpr RequiredFlag requiredFlags[]{
+        {"driveModel", 2}, {"soundRevision", 4}, {"unifiedRate", 7}, {"independentPan", 9}};
     for (const auto& flag : requiredFlags)
         if (schema >= flag.sinceSchema && !isFlagText(document, flag.attribute))
             return false;
@@ -138,7 +144,7 @@ std::optional<int> readLegacyParameter(const juce::ValueTree& document, const ch
 std::optional<double> migratedRateDial(const juce::ValueTree& document, int schema)
 {
     const auto rate = readLegacyParameter(document, "rate", 2);
-    const auto extra = schema >= 3 ? readLegacyParameter(document, "extra_rate", 5) : std::optional<int> { 0 };
+    const auto extra = schema >= 3 ? readLegacyParameter(document, "extra_rate", 5) : std::optional<int>{0};
     if (!rate || !extra)
         return std::nullopt;
     if (*extra == 0)
@@ -151,16 +157,24 @@ std::optional<double> migratedRateDial(const juce::ValueTree& document, int sche
 std::optional<double> valueForNewerParameter(const juce::String& id, int schema)
 {
     using namespace ParameterIds;
-    if (id == runWhileStopped && schema < 10) return 0.0;
-    if (id == rateMode && schema < 9) return 0.0;
-    if (id == rateHz && schema < 9) return 2.0;
-    if (id == snapRate && schema < 6) return 0.0;
-    if (id == harmonicMode && schema < 5) return 0.0;
+    if (id == runWhileStopped && schema < 10)
+        return 0.0;
+    if (id == rateMode && schema < 9)
+        return 0.0;
+    if (id == rateHz && schema < 9)
+        return 2.0;
+    if (id == snapRate && schema < 6)
+        return 0.0;
+    if (id == harmonicMode && schema < 5)
+        return 0.0;
     if (schema < 3)
     {
-        if (id == timing || id == stereoPhase || id == stereoMode || id == filterType) return 0.0;
-        if (id == driveCharacter) return 2.0;
-        if (id == driveLink) return 1.0;
+        if (id == timing || id == stereoPhase || id == stereoMode || id == filterType)
+            return 0.0;
+        if (id == driveCharacter)
+            return 2.0;
+        if (id == driveLink)
+            return 1.0;
     }
     return std::nullopt;
 }

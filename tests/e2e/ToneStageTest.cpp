@@ -42,9 +42,9 @@ double rmsDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
 // harmonic resonators, a fast 1/16 pulse.
 void setHeavyBuild(host::HostedPlugin& plugin)
 {
-    const std::pair<const char*, const char*> settings[] {
-        { "build_enabled", "1" }, { "build_pct", "100" }, { "drive_pct", "100" }, { "drive_character", "2" },
-        { "filter_type", "2" },   { "harmonic_mode", "1" }, { "rate_dial", "6" },   { "stereo_mode", "1" },
+    const std::pair<const char*, const char*> settings[]{
+        {"build_enabled", "1"}, {"build_pct", "100"},   {"drive_pct", "100"}, {"drive_character", "2"},
+        {"filter_type", "2"},   {"harmonic_mode", "1"}, {"rate_dial", "6"},   {"stereo_mode", "1"},
     };
     for (const auto& [id, value] : settings)
         ASSERT_TRUE(plugin.setParameter(id, value)) << id;
@@ -81,7 +81,8 @@ TEST_P(LumettoBuildStage, ChangesTheSoundWhenSwitchedOn)
 {
     const double rate = GetParam();
     const auto input = host::signals::chord(2, static_cast<int>(rate) * 2, rate);
-    const auto renderWith = [&](bool build) {
+    const auto renderWith = [&](bool build)
+    {
         auto [plugin, error] = host::HostedPlugin::load(juce::File(LUMETTO_BUNDLE_PATH), rate, blockSize);
         EXPECT_NE(plugin, nullptr) << error;
         if (build)
@@ -99,5 +100,6 @@ TEST_P(LumettoBuildStage, ChangesTheSoundWhenSwitchedOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleRates, LumettoBuildStage, ::testing::Values(44100.0, 48000.0, 96000.0),
-                         [](const auto& testInfo) { return "At" + std::to_string(static_cast<int>(testInfo.param)); });
+                         [](const auto& testInfo)
+                         { return "At" + std::to_string(static_cast<int>(testInfo.param)); });
 } // namespace e2e

@@ -13,7 +13,7 @@ extern "C" void __libc_free(void*);
 
 namespace
 {
-std::atomic<long> allocations { 0 };
+std::atomic<long> allocations{0};
 thread_local bool watchingThisThread = false;
 
 void noteAllocation()
@@ -51,19 +51,52 @@ void* allocate(std::size_t size)
 
 namespace AllocationCounter
 {
-long allocationsSoFar() { return allocations.load(); }
-WatchAllocations::WatchAllocations() { watchingThisThread = true; }
-WatchAllocations::~WatchAllocations() { watchingThisThread = false; }
+long allocationsSoFar()
+{
+    return allocations.load();
+}
+WatchAllocations::WatchAllocations()
+{
+    watchingThisThread = true;
+}
+WatchAllocations::~WatchAllocations()
+{
+    watchingThisThread = false;
+}
 } // namespace AllocationCounter
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return rawAllocate(size == 0 ? 1 : size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return rawAllocate(size == 0 ? 1 : size); }
-void operator delete(void* p) noexcept { rawFree(p); }
-void operator delete[](void* p) noexcept { rawFree(p); }
-void operator delete(void* p, std::size_t) noexcept { rawFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { rawFree(p); }
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return rawAllocate(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return rawAllocate(size == 0 ? 1 : size);
+}
+void operator delete(void* p) noexcept
+{
+    rawFree(p);
+}
+void operator delete[](void* p) noexcept
+{
+    rawFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    rawFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    rawFree(p);
+}
 
 #if defined(__GLIBC__)
 extern "C" void* malloc(std::size_t size)
@@ -81,5 +114,8 @@ extern "C" void* realloc(void* p, std::size_t size)
     noteAllocation();
     return __libc_realloc(p, size);
 }
-extern "C" void free(void* p) { __libc_free(p); }
+extern "C" void free(void* p)
+{
+    __libc_free(p);
+}
 #endif

@@ -11,7 +11,7 @@ struct PlayingHost : juce::AudioPlayHead
         PositionInfo info;
         info.setBpm(120.0);
         info.setPpqPosition(ppq);
-        info.setTimeSignature(TimeSignature { 4, 4 });
+        info.setTimeSignature(TimeSignature{4, 4});
         info.setIsPlaying(true);
         return info;
     }
@@ -27,9 +27,9 @@ TEST_F(AudioThread, ProcessBlockAllocatesNothingInAnyMode)
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
 
-    const std::vector<std::pair<const char*, float>> modes {
-        { "build_enabled", 1.0f }, { "drive_character", 2.0f }, { "harmonic_mode", 1.0f }, { "stereo_mode", 1.0f },
-        { "rate_mode", 1.0f },     { "bypass", 1.0f },
+    const std::vector<std::pair<const char*, float>> modes{
+        {"build_enabled", 1.0f}, {"drive_character", 2.0f}, {"harmonic_mode", 1.0f},
+        {"stereo_mode", 1.0f},   {"rate_mode", 1.0f},       {"bypass", 1.0f},
     };
     for (const auto& [id, value] : modes)
     {

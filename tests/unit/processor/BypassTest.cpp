@@ -18,7 +18,7 @@ std::vector<float> renderConstant(Processor& processor, float input, int blocks,
         else
             processor.processBlock(buffer, midi);
     }
-    return { buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize };
+    return {buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize};
 }
 
 bool allEqual(const std::vector<float>& samples, float value)

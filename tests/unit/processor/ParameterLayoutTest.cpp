@@ -6,7 +6,12 @@
 
 namespace
 {
-enum class Kind { choice, floating, boolean };
+enum class Kind
+{
+    choice,
+    floating,
+    boolean
+};
 
 struct ParameterRow
 {
@@ -19,28 +24,28 @@ struct ParameterRow
     const char* label;
 };
 
-const ParameterRow parameterTable[] {
-    { "rate_dial", "Rate", Kind::choice, 0, 7, 5, "" },
-    { "timing", "Timing", Kind::choice, 0, 2, 0, "" },
-    { "snap_rate", "Rate snap", Kind::boolean, 0, 1, 0, "" },
-    { "attack_ms", "Attack", Kind::floating, 0.5f, 250, 5, "ms" },
-    { "release_ms", "Release", Kind::floating, 0.5f, 500, 40, "ms" },
-    { "length_pct", "Length", Kind::floating, 5, 100, 65, "%" },
-    { "depth_pct", "Depth", Kind::floating, 0, 100, 100, "%" },
-    { "stereo_mode", "Stereo mode", Kind::choice, 0, 1, 0, "" },
-    { "stereo_phase", "Stereo phase", Kind::floating, 0, 180, 0, "degrees" },
-    { "build_enabled", "Build on", Kind::boolean, 0, 1, 0, "" },
-    { "build_pct", "Build", Kind::floating, 0, 100, 75, "%" },
-    { "filter_type", "Filter type", Kind::choice, 0, 2, 0, "" },
-    { "harmonic_mode", "Harmonic mode", Kind::boolean, 0, 1, 0, "" },
-    { "drive_pct", "Drive", Kind::floating, 0, 100, 35, "%" },
-    { "drive_character", "Drive character", Kind::choice, 0, 2, 0, "" },
-    { "drive_link", "Drive link", Kind::boolean, 0, 1, 1, "" },
-    { "output_db", "Output", Kind::floating, -24, 6, 0, "dB" },
-    { "bypass", "Bypass", Kind::boolean, 0, 1, 0, "" },
-    { "rate_mode", "Rate mode", Kind::choice, 0, 1, 0, "" },
-    { "rate_hz", "Rate Hz", Kind::floating, 0.01f, 40, 2, "Hz" },
-    { "run_while_stopped", "Run while stopped", Kind::boolean, 0, 1, 1, "" },
+const ParameterRow parameterTable[]{
+    {"rate_dial", "Rate", Kind::choice, 0, 7, 5, ""},
+    {"timing", "Timing", Kind::choice, 0, 2, 0, ""},
+    {"snap_rate", "Rate snap", Kind::boolean, 0, 1, 0, ""},
+    {"attack_ms", "Attack", Kind::floating, 0.5f, 250, 5, "ms"},
+    {"release_ms", "Release", Kind::floating, 0.5f, 500, 40, "ms"},
+    {"length_pct", "Length", Kind::floating, 5, 100, 65, "%"},
+    {"depth_pct", "Depth", Kind::floating, 0, 100, 100, "%"},
+    {"stereo_mode", "Stereo mode", Kind::choice, 0, 1, 0, ""},
+    {"stereo_phase", "Stereo phase", Kind::floating, 0, 180, 0, "degrees"},
+    {"build_enabled", "Build on", Kind::boolean, 0, 1, 0, ""},
+    {"build_pct", "Build", Kind::floating, 0, 100, 75, "%"},
+    {"filter_type", "Filter type", Kind::choice, 0, 2, 0, ""},
+    {"harmonic_mode", "Harmonic mode", Kind::boolean, 0, 1, 0, ""},
+    {"drive_pct", "Drive", Kind::floating, 0, 100, 35, "%"},
+    {"drive_character", "Drive character", Kind::choice, 0, 2, 0, ""},
+    {"drive_link", "Drive link", Kind::boolean, 0, 1, 1, ""},
+    {"output_db", "Output", Kind::floating, -24, 6, 0, "dB"},
+    {"bypass", "Bypass", Kind::boolean, 0, 1, 0, ""},
+    {"rate_mode", "Rate mode", Kind::choice, 0, 1, 0, ""},
+    {"rate_hz", "Rate Hz", Kind::floating, 0.01f, 40, 2, "Hz"},
+    {"run_while_stopped", "Run while stopped", Kind::boolean, 0, 1, 1, ""},
 };
 
 // The VST3 client's identifier rule, written out independently of JUCE.
@@ -87,31 +92,36 @@ TEST_F(ParameterLayout, HasTheTwentyOneParametersInOrderWithTheirIdentity)
 
         switch (row.kind)
         {
-            case Kind::choice: EXPECT_NE(dynamic_cast<juce::AudioParameterChoice*>(parameter), nullptr); break;
-            case Kind::boolean: EXPECT_NE(dynamic_cast<juce::AudioParameterBool*>(parameter), nullptr); break;
-            case Kind::floating: EXPECT_NE(dynamic_cast<juce::AudioParameterFloat*>(parameter), nullptr); break;
+        case Kind::choice:
+            EXPECT_NE(dynamic_cast<juce::AudioParameterChoice*>(parameter), nullptr);
+            break;
+        case Kind::boolean:
+            EXPECT_NE(dynamic_cast<juce::AudioParameterBool*>(parameter), nullptr);
+            break;
+        case Kind::floating:
+            EXPECT_NE(dynamic_cast<juce::AudioParameterFloat*>(parameter), nullptr);
+            break;
         }
     }
 }
 
 TEST_F(ParameterLayout, ChoiceListsAndRateNames)
 {
-    const auto choicesOf = [this](const char* id) {
-        return dynamic_cast<juce::AudioParameterChoice*>(processor.parameters.getParameter(id))->choices;
-    };
-    EXPECT_EQ(choicesOf("rate_dial"), juce::StringArray({ "4 bars", "2 bars", "1 bar", "1/2", "1/4", "1/8", "1/16", "1/32" }));
-    EXPECT_EQ(choicesOf("timing"), juce::StringArray({ "Straight", "Dotted", "Triplet" }));
-    EXPECT_EQ(choicesOf("stereo_mode"), juce::StringArray({ "Pulse", "Pan" }));
-    EXPECT_EQ(choicesOf("filter_type"), juce::StringArray({ "Low-pass", "High-pass", "Peak" }));
-    EXPECT_EQ(choicesOf("drive_character"), juce::StringArray({ "Warm", "Grit", "Heavy" }));
-    EXPECT_EQ(choicesOf("rate_mode"), juce::StringArray({ "Sync", "Hz" }));
+    const auto choicesOf = [this](const char* id)
+    { return dynamic_cast<juce::AudioParameterChoice*>(processor.parameters.getParameter(id))->choices; };
+    EXPECT_EQ(choicesOf("rate_dial"),
+              juce::StringArray({"4 bars", "2 bars", "1 bar", "1/2", "1/4", "1/8", "1/16", "1/32"}));
+    EXPECT_EQ(choicesOf("timing"), juce::StringArray({"Straight", "Dotted", "Triplet"}));
+    EXPECT_EQ(choicesOf("stereo_mode"), juce::StringArray({"Pulse", "Pan"}));
+    EXPECT_EQ(choicesOf("filter_type"), juce::StringArray({"Low-pass", "High-pass", "Peak"}));
+    EXPECT_EQ(choicesOf("drive_character"), juce::StringArray({"Warm", "Grit", "Heavy"}));
+    EXPECT_EQ(choicesOf("rate_mode"), juce::StringArray({"Sync", "Hz"}));
 }
 
 TEST_F(ParameterLayout, NormalisedValuesAsTheHostSeesThem)
 {
-    const auto normalisedDefault = [this](const char* id) {
-        return processor.parameters.getParameter(id)->getValue();
-    };
+    const auto normalisedDefault = [this](const char* id)
+    { return processor.parameters.getParameter(id)->getValue(); };
     EXPECT_NEAR(normalisedDefault("rate_dial"), 5.0f / 7.0f, 1e-6f);
     EXPECT_NEAR(normalisedDefault("output_db"), 0.8f, 1e-6f);
     EXPECT_NEAR(normalisedDefault("rate_hz"), 0.3499f, 1e-4f);
@@ -161,16 +171,16 @@ struct LayoutCase
 
 TEST_F(ParameterLayout, AcceptsMatchingMonoOrStereoOnly)
 {
-    const LayoutCase cases[] {
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::create5point1(), Set::create5point1(), false },
-        { Set::quadraphonic(), Set::quadraphonic(), false },
-        { Set::disabled(), Set::stereo(), false },
-        { Set::stereo(), Set::disabled(), false },
-        { Set::disabled(), Set::disabled(), false },
+    const LayoutCase cases[]{
+        {Set::mono(), Set::mono(), true},
+        {Set::stereo(), Set::stereo(), true},
+        {Set::mono(), Set::stereo(), false},
+        {Set::stereo(), Set::mono(), false},
+        {Set::create5point1(), Set::create5point1(), false},
+        {Set::quadraphonic(), Set::quadraphonic(), false},
+        {Set::disabled(), Set::stereo(), false},
+        {Set::stereo(), Set::disabled(), false},
+        {Set::disabled(), Set::disabled(), false},
     };
     for (const auto& c : cases)
     {

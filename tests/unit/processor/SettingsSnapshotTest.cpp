@@ -1,6 +1,6 @@
+#include "SettingsSnapshot.h"
 #include "ParameterIds.h"
 #include "ProcessorFixture.h"
-#include "SettingsSnapshot.h"
 
 #include <map>
 
@@ -87,12 +87,17 @@ TEST_F(SettingsSnapshot, CarriesEveryParameterAndFlag)
 
 TEST(RateDialMapping, SplitsTheDialIntoGridCodes)
 {
-    struct Row { float dial; int rateIndex; int extraRate; };
-    const Row rows[] {
-        { 0, 1, 1 }, { 1, 1, 2 }, { 2, 1, 3 }, { 3, 1, 4 }, { 4, 0, 0 }, { 5, 1, 0 }, { 6, 2, 0 }, { 7, 1, 5 },
-        { 6.9f, 2, 0 },  // truncated, not rounded
-        { -3.0f, 1, 1 }, // clamped to the slowest rate
-        { 12.0f, 1, 5 }, // clamped to the fastest rate
+    struct Row
+    {
+        float dial;
+        int rateIndex;
+        int extraRate;
+    };
+    const Row rows[]{
+        {0, 1, 1},     {1, 1, 2}, {2, 1, 3}, {3, 1, 4},    {4, 0, 0},
+        {5, 1, 0},     {6, 2, 0}, {7, 1, 5}, {6.9f, 2, 0}, // truncated, not rounded
+        {-3.0f, 1, 1},                                     // clamped to the slowest rate
+        {12.0f, 1, 5},                                     // clamped to the fastest rate
     };
     for (const auto& row : rows)
     {
@@ -136,16 +141,25 @@ namespace
 struct GestureRecorder : juce::AudioProcessorListener
 {
     std::vector<int> begun, ended, changed;
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override { changed.push_back(index); }
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
+    {
+        changed.push_back(index);
+    }
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override { begun.push_back(index); }
-    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override { ended.push_back(index); }
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
+    {
+        begun.push_back(index);
+    }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
+    {
+        ended.push_back(index);
+    }
 };
 
-const std::vector<const char*> randomisedIds {
-    "attack_ms", "release_ms", "length_pct", "depth_pct", "build_enabled", "build_pct", "drive_pct", "timing",
-    "stereo_phase", "stereo_mode", "filter_type", "drive_character", "drive_link", "harmonic_mode", "snap_rate", "rate_dial"
-};
+const std::vector<const char*> randomisedIds{
+    "attack_ms",  "release_ms",    "length_pct",   "depth_pct",   "build_enabled", "build_pct",
+    "drive_pct",  "timing",        "stereo_phase", "stereo_mode", "filter_type",   "drive_character",
+    "drive_link", "harmonic_mode", "snap_rate",    "rate_dial"};
 } // namespace
 
 TEST_F(SettingsSnapshot, RandomiseDrawsOncePerParameterInOrderInsideOneGestureEach)
@@ -164,9 +178,10 @@ TEST_F(SettingsSnapshot, RandomiseDrawsOncePerParameterInOrderInsideOneGestureEa
         auto* parameter = processor.parameters.getParameter(id);
         const int steps = parameter->getNumSteps();
         const float expected = parameter->isDiscrete()
-            ? static_cast<float>(replay.nextInt(steps)) / static_cast<float>(steps - 1)
-            : replay.nextFloat();
-        EXPECT_FLOAT_EQ(parameter->getValue(), parameter->convertTo0to1(parameter->convertFrom0to1(expected))) << id;
+                                   ? static_cast<float>(replay.nextInt(steps)) / static_cast<float>(steps - 1)
+                                   : replay.nextFloat();
+        EXPECT_FLOAT_EQ(parameter->getValue(), parameter->convertTo0to1(parameter->convertFrom0to1(expected)))
+            << id;
         expectedIndices.push_back(parameter->getParameterIndex());
     }
     EXPECT_EQ(recorder.begun, expectedIndices);

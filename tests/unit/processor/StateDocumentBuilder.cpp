@@ -6,7 +6,8 @@ namespace
 {
 void upsert(StateDocumentBuilder::Pairs& pairs, const std::string& key, const std::string& value)
 {
-    const auto found = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == key; });
+    const auto found =
+        std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == key; });
     if (found != pairs.end())
         found->second = value;
     else
@@ -25,10 +26,14 @@ StateDocumentBuilder StateDocumentBuilder::forSchema(int schema)
     StateDocumentBuilder doc;
     doc.setAttribute("lastActiveDepth", "80.0");
     doc.setAttribute("schemaVersion", std::to_string(schema));
-    if (schema >= 2) doc.setAttribute("driveModel", "1");
-    if (schema >= 4) doc.setAttribute("soundRevision", "1");
-    if (schema >= 7) doc.setAttribute("unifiedRate", "1");
-    if (schema >= 9) doc.setAttribute("independentPan", "1");
+    if (schema >= 2)
+        doc.setAttribute("driveModel", "1");
+    if (schema >= 4)
+        doc.setAttribute("soundRevision", "1");
+    if (schema >= 7)
+        doc.setAttribute("unifiedRate", "1");
+    if (schema >= 9)
+        doc.setAttribute("independentPan", "1");
     doc.setAttribute("editorWidth", "1000");
 
     doc.setParam("attack_ms", "12.0").setParam("release_ms", "80.0").setParam("length_pct", "50.0");
@@ -45,10 +50,14 @@ StateDocumentBuilder StateDocumentBuilder::forSchema(int schema)
         doc.setParam("timing", "1.0").setParam("stereo_phase", "90.0").setParam("stereo_mode", "1.0");
         doc.setParam("filter_type", "2.0").setParam("drive_character", "1.0").setParam("drive_link", "0.0");
     }
-    if (schema >= 5) doc.setParam("harmonic_mode", "1.0");
-    if (schema >= 6) doc.setParam("snap_rate", "1.0");
-    if (schema >= 9) doc.setParam("rate_mode", "1.0").setParam("rate_hz", "7.5");
-    if (schema >= 10) doc.setParam("run_while_stopped", "1.0");
+    if (schema >= 5)
+        doc.setParam("harmonic_mode", "1.0");
+    if (schema >= 6)
+        doc.setParam("snap_rate", "1.0");
+    if (schema >= 9)
+        doc.setParam("rate_mode", "1.0").setParam("rate_hz", "7.5");
+    if (schema >= 10)
+        doc.setParam("run_while_stopped", "1.0");
     return doc;
 }
 
@@ -78,9 +87,8 @@ StateDocumentBuilder& StateDocumentBuilder::removeParam(const std::string& id)
 
 std::string StateDocumentBuilder::xmlText() const
 {
-    const auto escaped = [](const std::string& s) {
-        return juce::String(s).replace("&", "&amp;").replace("\"", "&quot;").toStdString();
-    };
+    const auto escaped = [](const std::string& s)
+    { return juce::String(s).replace("&", "&amp;").replace("\"", "&quot;").toStdString(); };
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + rootName;
     for (const auto& [name, value] : rootAttributes)
         text += " " + name + "=\"" + escaped(value) + "\"";

@@ -54,7 +54,9 @@ TEST_F(StateDocument, IsWrappedSingleLineXmlWithTheRootAttributesInOrder)
     EXPECT_EQ(text.find('\n'), std::string::npos);
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <LumettoState lastActiveDepth=\"100.0\" "
                          "schemaVersion=\"10\" independentPan=\"1\" unifiedRate=\"1\" soundRevision=\"1\" "
-                         "driveModel=\"1\" editorWidth=\"960\">", 0), 0u)
+                         "driveModel=\"1\" editorWidth=\"960\">",
+                         0),
+              0u)
         << text;
 
     const auto xml = juce::parseXML(juce::String(text));
@@ -75,9 +77,10 @@ TEST_F(StateDocument, IsWrappedSingleLineXmlWithTheRootAttributesInOrder)
 TEST_F(StateDocument, AfterALoadTheSchemaIsWrittenFirst)
 {
     ASSERT_TRUE(load(state()));
-    EXPECT_EQ(xmlTextOf(state()).rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <LumettoState schemaVersion=\"10\" "
-                                       "lastActiveDepth=",
-                                       0),
+    EXPECT_EQ(xmlTextOf(state()).rfind(
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <LumettoState schemaVersion=\"10\" "
+                  "lastActiveDepth=",
+                  0),
               0u);
 }
 
@@ -96,7 +99,8 @@ TEST_F(StateDocument, RoundTripsEveryParameterFlagAndWidth)
     for (auto* parameter : processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
-        EXPECT_FLOAT_EQ(other.parameters.getParameter(ranged->getParameterID())->getValue(), ranged->getValue())
+        EXPECT_FLOAT_EQ(other.parameters.getParameter(ranged->getParameterID())->getValue(),
+                        ranged->getValue())
             << ranged->getParameterID();
     }
     EXPECT_EQ(other.editorWidth.load(), 1111);
@@ -126,17 +130,17 @@ struct SchemaExpectation
 };
 
 // What each schema's documents (as StateDocumentBuilder::forSchema writes them) must become.
-const SchemaExpectation schemaExpectations[] {
-    { 1, 6, 0, 2, 1, 0, 0, 0, 2.0f, 0, false, false, false },
-    { 2, 6, 0, 2, 1, 0, 0, 0, 2.0f, 0, false, false, true },
-    { 3, 6, 1, 1, 0, 0, 0, 0, 2.0f, 0, true, false, true },
-    { 4, 6, 1, 1, 0, 0, 0, 0, 2.0f, 0, true, false, true },
-    { 5, 6, 1, 1, 0, 1, 0, 0, 2.0f, 0, true, false, true },
-    { 6, 6, 1, 1, 0, 1, 1, 0, 2.0f, 0, true, false, true },
-    { 7, 6, 1, 1, 0, 1, 1, 0, 2.0f, 0, true, false, true },
-    { 8, 6, 1, 1, 0, 1, 1, 0, 2.0f, 0, true, false, true },
-    { 9, 6, 1, 1, 0, 1, 1, 1, 7.5f, 0, true, true, true },
-    { 10, 6, 1, 1, 0, 1, 1, 1, 7.5f, 1, true, true, true },
+const SchemaExpectation schemaExpectations[]{
+    {1, 6, 0, 2, 1, 0, 0, 0, 2.0f, 0, false, false, false},
+    {2, 6, 0, 2, 1, 0, 0, 0, 2.0f, 0, false, false, true},
+    {3, 6, 1, 1, 0, 0, 0, 0, 2.0f, 0, true, false, true},
+    {4, 6, 1, 1, 0, 0, 0, 0, 2.0f, 0, true, false, true},
+    {5, 6, 1, 1, 0, 1, 0, 0, 2.0f, 0, true, false, true},
+    {6, 6, 1, 1, 0, 1, 1, 0, 2.0f, 0, true, false, true},
+    {7, 6, 1, 1, 0, 1, 1, 0, 2.0f, 0, true, false, true},
+    {8, 6, 1, 1, 0, 1, 1, 0, 2.0f, 0, true, false, true},
+    {9, 6, 1, 1, 0, 1, 1, 1, 7.5f, 0, true, true, true},
+    {10, 6, 1, 1, 0, 1, 1, 1, 7.5f, 1, true, true, true},
 };
 } // namespace
 
@@ -172,7 +176,8 @@ TEST_P(EverySchema, LoadsAndMigratesToTheCurrentSchema)
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemas, EverySchema, ::testing::ValuesIn(schemaExpectations),
-                         [](const auto& testInfo) { return "Schema" + std::to_string(testInfo.param.schema); });
+                         [](const auto& testInfo)
+                         { return "Schema" + std::to_string(testInfo.param.schema); });
 
 namespace
 {
@@ -187,8 +192,11 @@ std::vector<Refusal> refusals()
     using B = StateDocumentBuilder;
     const auto valid = B::forSchema(10);
     std::vector<Refusal> r;
-    const auto add = [&r](const char* description, const juce::MemoryBlock& block) { r.push_back({ description, block }); };
-    const auto withSchema = [&](const std::string& text) { return B(valid).setAttribute("schemaVersion", text).wrapped(); };
+    const auto add = [&r](const char* description, const juce::MemoryBlock& block) {
+        r.push_back({description, block});
+    };
+    const auto withSchema = [&](const std::string& text)
+    { return B(valid).setAttribute("schemaVersion", text).wrapped(); };
 
     add("empty data", {});
     add("only a header", juce::MemoryBlock(valid.wrapped().getData(), 8));
@@ -202,7 +210,8 @@ std::vector<Refusal> refusals()
     static_cast<unsigned char*>(negativeLength.getData())[7] = 0x80;
     add("length with top bit set", negativeLength);
     add("not XML", wrapXmlText("this is not a document"));
-    add("unclosed root", wrapXmlText(valid.xmlText().substr(0, valid.xmlText().size() - std::string("</LumettoState>").size())));
+    add("unclosed root", wrapXmlText(valid.xmlText().substr(0, valid.xmlText().size() -
+                                                                   std::string("</LumettoState>").size())));
     add("cut inside the text", juce::MemoryBlock(valid.wrapped().getData(), 8 + valid.xmlText().size() / 2));
     auto otherRoot = valid;
     otherRoot.rootName = "OtherState";
@@ -225,8 +234,10 @@ std::vector<Refusal> refusals()
     add("value empty", B(valid).setParam("release_ms", "").wrapped());
     add("value only spaces", B(valid).setParam("release_ms", "   ").wrapped());
     add("unified rate without rate_dial", B::forSchema(7).removeParam("rate_dial").wrapped());
-    add("legacy rate needs extra_rate", B::forSchema(7).setAttribute("unifiedRate", "0").setParam("rate", "1").wrapped());
-    add("legacy rate needs rate", B::forSchema(7).setAttribute("unifiedRate", "0").setParam("extra_rate", "1").wrapped());
+    add("legacy rate needs extra_rate",
+        B::forSchema(7).setAttribute("unifiedRate", "0").setParam("rate", "1").wrapped());
+    add("legacy rate needs rate",
+        B::forSchema(7).setAttribute("unifiedRate", "0").setParam("extra_rate", "1").wrapped());
     add("legacy rate trailing space", B::forSchema(6).setParam("rate", "2 ").wrapped());
     add("legacy rate not a number", B::forSchema(2).setParam("rate", "fast").wrapped());
     add("schema 9 needs rate_hz", B::forSchema(9).removeParam("rate_hz").wrapped());
@@ -269,7 +280,10 @@ TEST_F(StateDocument, ParametersNewerThanTheSchemaTakeFixedValuesEvenWhenPresent
     EXPECT_NEAR(plain("rate_hz"), 2.0f, 1e-5f);
     EXPECT_FLOAT_EQ(plain("run_while_stopped"), 0.0f);
 
-    ASSERT_TRUE(load(StateDocumentBuilder::forSchema(2).setParam("drive_character", "0.0").setParam("timing", "2.0").wrapped()));
+    ASSERT_TRUE(load(StateDocumentBuilder::forSchema(2)
+                         .setParam("drive_character", "0.0")
+                         .setParam("timing", "2.0")
+                         .wrapped()));
     EXPECT_FLOAT_EQ(plain("drive_character"), 2.0f);
     EXPECT_FLOAT_EQ(plain("timing"), 0.0f);
 }
@@ -288,7 +302,8 @@ TEST_F(StateDocument, DefaultStateRoundTripsIntoAnotherInstance)
     for (auto* parameter : processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
-        EXPECT_FLOAT_EQ(other.parameters.getParameter(ranged->getParameterID())->getValue(), ranged->getValue())
+        EXPECT_FLOAT_EQ(other.parameters.getParameter(ranged->getParameterID())->getValue(),
+                        ranged->getValue())
             << ranged->getParameterID();
     }
     EXPECT_EQ(other.editorWidth.load(), 960);
@@ -300,28 +315,39 @@ TEST_F(StateDocument, DefaultStateRoundTripsIntoAnotherInstance)
 
 TEST_F(StateDocument, HugeNumbersAreClampedLikeAnyOther)
 {
-    ASSERT_TRUE(load(StateDocumentBuilder::forSchema(10).setParam("attack_ms", "1e300").setParam("output_db", "-1e300").wrapped()));
+    ASSERT_TRUE(load(StateDocumentBuilder::forSchema(10)
+                         .setParam("attack_ms", "1e300")
+                         .setParam("output_db", "-1e300")
+                         .wrapped()));
     EXPECT_FLOAT_EQ(plain("attack_ms"), 250.0f);
     EXPECT_FLOAT_EQ(plain("output_db"), -24.0f);
 }
 
 TEST_F(StateDocument, NewerSchemaLabelOnOlderContentLoadsWithFixedValues)
 {
-    const auto doc = StateDocumentBuilder::forSchema(10).setAttribute("schemaVersion", "9").removeParam("run_while_stopped");
+    const auto doc = StateDocumentBuilder::forSchema(10)
+                         .setAttribute("schemaVersion", "9")
+                         .removeParam("run_while_stopped");
     ASSERT_TRUE(load(doc.wrapped()));
     EXPECT_FLOAT_EQ(plain("run_while_stopped"), 0.0f);
 }
 
 TEST_F(StateDocument, MigratesRetiredRates)
 {
-    struct Row { int schema; const char* rate; const char* extra; float dial; };
-    const Row rows[] {
-        { 6, "2", "0", 6 }, { 6, "2", "5", 7 }, { 6, "2", "1", 0 }, { 6, "0", "4", 3 }, { 6, "1", "3", 2 },
-        { 2, "0", nullptr, 4 },      // before extra rates existed: never read
-        { 2, "7.9", nullptr, 6 },    // clamped to the fastest plain rate
-        { 2, "-1", nullptr, 4 },     // clamped to the slowest plain rate
-        { 6, " 1", "0", 5 },         // strtod skips leading white space
-        { 7, "2", "2", 1 },          // unifiedRate "0" still migrates
+    struct Row
+    {
+        int schema;
+        const char* rate;
+        const char* extra;
+        float dial;
+    };
+    const Row rows[]{
+        {6, "2", "0", 6},       {6, "2", "5", 7},     {6, "2", "1", 0}, {6, "0", "4", 3},
+        {6, "1", "3", 2},       {2, "0", nullptr, 4}, // before extra rates existed: never read
+        {2, "7.9", nullptr, 6},                       // clamped to the fastest plain rate
+        {2, "-1", nullptr, 4},                        // clamped to the slowest plain rate
+        {6, " 1", "0", 5},                            // strtod skips leading white space
+        {7, "2", "2", 1},                             // unifiedRate "0" still migrates
     };
     for (const auto& row : rows)
     {
@@ -339,20 +365,21 @@ TEST_F(StateDocument, MigratesRetiredRates)
 
 TEST_F(StateDocument, ValuesAreTrimmedParsedAndMadeLegal)
 {
-    struct Row { const char* id; const char* text; float expected; };
-    const Row rows[] {
-        { "release_ms", " 120.5 ", 120.5f },
-        { "attack_ms", "1000", 250.0f },
-        { "attack_ms", "-3", 0.5f },
-        { "rate_dial", "9", 7.0f },
-        { "build_enabled", "0.7", 1.0f },
-        { "build_enabled", "0.2", 0.0f },
-        { "timing", "1.6", 2.0f },
-        { "depth_pct", "0x20", 32.0f },
+    struct Row
+    {
+        const char* id;
+        const char* text;
+        float expected;
+    };
+    const Row rows[]{
+        {"release_ms", " 120.5 ", 120.5f}, {"attack_ms", "1000", 250.0f},  {"attack_ms", "-3", 0.5f},
+        {"rate_dial", "9", 7.0f},          {"build_enabled", "0.7", 1.0f}, {"build_enabled", "0.2", 0.0f},
+        {"timing", "1.6", 2.0f},           {"depth_pct", "0x20", 32.0f},
     };
     for (const auto& row : rows)
     {
-        ASSERT_TRUE(load(StateDocumentBuilder::forSchema(10).setParam(row.id, row.text).wrapped())) << row.text;
+        ASSERT_TRUE(load(StateDocumentBuilder::forSchema(10).setParam(row.id, row.text).wrapped()))
+            << row.text;
         EXPECT_FLOAT_EQ(plain(row.id), row.expected) << row.id << " = '" << row.text << "'";
     }
 }
@@ -361,7 +388,8 @@ TEST_F(StateDocument, PresetsKeepBypassAndWidthHostStateDoesNot)
 {
     setPlain("bypass", 1.0f);
     processor.editorWidth = 1234;
-    const auto doc = StateDocumentBuilder::forSchema(10).setParam("bypass", "0.0").setAttribute("editorWidth", "800");
+    const auto doc =
+        StateDocumentBuilder::forSchema(10).setParam("bypass", "0.0").setAttribute("editorWidth", "800");
 
     ASSERT_TRUE(load(doc.wrapped(), true));
     EXPECT_FLOAT_EQ(plain("bypass"), 1.0f);
@@ -380,8 +408,13 @@ TEST_F(StateDocument, PresetWithoutBypassLoads)
 
 TEST_F(StateDocument, EditorWidthIsReadLikeJuceReadsNumbersAndClamped)
 {
-    struct Row { const char* text; int expected; };
-    const Row rows[] { { nullptr, 760 }, { "2000", 1520 }, { "1000px", 1000 }, { "wide", 760 }, { "500", 760 }, { "1200", 1200 } };
+    struct Row
+    {
+        const char* text;
+        int expected;
+    };
+    const Row rows[]{{nullptr, 760}, {"2000", 1520}, {"1000px", 1000},
+                     {"wide", 760},  {"500", 760},   {"1200", 1200}};
     for (const auto& row : rows)
     {
         auto doc = StateDocumentBuilder::forSchema(10);
@@ -396,10 +429,15 @@ TEST_F(StateDocument, EditorWidthIsReadLikeJuceReadsNumbersAndClamped)
 
 TEST_F(StateDocument, LastActiveDepthPrefersTheLoadedDepth)
 {
-    struct Row { const char* depth; const char* attribute; float expected; };
-    const Row rows[] {
-        { "0.0", "150", 100.0f }, { "0.0", "40", 40.0f }, { "70.0", "20", 70.0f },
-        { "0.0", nullptr, 100.0f }, { "0.0", "loud", 100.0f }, { "0.0", "-5", 100.0f }, { "0.0", "25abc", 25.0f },
+    struct Row
+    {
+        const char* depth;
+        const char* attribute;
+        float expected;
+    };
+    const Row rows[]{
+        {"0.0", "150", 100.0f},  {"0.0", "40", 40.0f},  {"70.0", "20", 70.0f},   {"0.0", nullptr, 100.0f},
+        {"0.0", "loud", 100.0f}, {"0.0", "-5", 100.0f}, {"0.0", "25abc", 25.0f},
     };
     for (const auto& row : rows)
     {
@@ -422,7 +460,8 @@ TEST_F(StateDocument, DataWithoutTheFinalZeroByteLoads)
 
 TEST_F(StateDocument, UnknownIdentifiersAndAttributesAreIgnored)
 {
-    const auto doc = StateDocumentBuilder::forSchema(10).setParam("future_knob", "3").setAttribute("colour", "red");
+    const auto doc =
+        StateDocumentBuilder::forSchema(10).setParam("future_knob", "3").setAttribute("colour", "red");
     EXPECT_TRUE(load(doc.wrapped()));
     EXPECT_FALSE(processor.parameters.state.hasProperty("colour"));
 }
@@ -454,15 +493,16 @@ TEST_F(StateDocument, HostileDocumentsAreRefusedWithoutExhaustingTheStack)
 {
     const auto body = StateDocumentBuilder::forSchema(10).xmlText().substr(validOpening.size());
     const auto deep = repeated("<a>", 200000);
-    const std::pair<const char*, std::string> hostile[] {
-        { "deep nesting", validOpening + "<LumettoState schemaVersion=\"10\">" + deep },
-        { "apostrophe in a comment", validOpening + "<!-- it's -->" + deep },
-        { "closing tags inside a comment", validOpening + "<!-- > " + repeated("</a>", 200000) + " -->" + deep },
-        { "entity expanding to elements",
-          validOpening + "<!DOCTYPE LumettoState [<!ENTITY e \"" + repeated("<a>", 5000) + "\">]>" + body + "&e;" },
-        { "self-referencing entity",
-          validOpening + "<!DOCTYPE LumettoState [<!ENTITY a \"x&a;\">]><LumettoState>&a;</LumettoState>" },
-        { "quotes hiding nothing", validOpening + "<LumettoState a=\"</x></x>\">" + deep },
+    const std::pair<const char*, std::string> hostile[]{
+        {"deep nesting", validOpening + "<LumettoState schemaVersion=\"10\">" + deep},
+        {"apostrophe in a comment", validOpening + "<!-- it's -->" + deep},
+        {"closing tags inside a comment",
+         validOpening + "<!-- > " + repeated("</a>", 200000) + " -->" + deep},
+        {"entity expanding to elements", validOpening + "<!DOCTYPE LumettoState [<!ENTITY e \"" +
+                                             repeated("<a>", 5000) + "\">]>" + body + "&e;"},
+        {"self-referencing entity",
+         validOpening + "<!DOCTYPE LumettoState [<!ENTITY a \"x&a;\">]><LumettoState>&a;</LumettoState>"},
+        {"quotes hiding nothing", validOpening + "<LumettoState a=\"</x></x>\">" + deep},
     };
     setDistinctState();
     for (const auto& [description, text] : hostile)
@@ -512,7 +552,8 @@ public:
     bool active = false;
 
 private:
-    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("locales", "");
+    juce::File folder =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("locales", "");
     std::string previous;
 };
 } // namespace
@@ -548,8 +589,10 @@ TEST_F(StateDocument, MutatedAndTruncatedDocumentsNeverHalfApply)
             auto* bytes = static_cast<unsigned char*>(damaged.getData());
             const int mutations = 1 + random.nextInt(4);
             for (int m = 0; m < mutations; ++m)
-                bytes[random.nextInt(static_cast<int>(damaged.getSize()))] = static_cast<unsigned char>(random.nextInt(256));
-            const auto cut = trial % 3 == 0 ? random.nextInt(static_cast<int>(damaged.getSize())) : static_cast<int>(damaged.getSize());
+                bytes[random.nextInt(static_cast<int>(damaged.getSize()))] =
+                    static_cast<unsigned char>(random.nextInt(256));
+            const auto cut = trial % 3 == 0 ? random.nextInt(static_cast<int>(damaged.getSize()))
+                                            : static_cast<int>(damaged.getSize());
 
             const auto before = everything();
             if (!processor.loadState(damaged.getData(), cut, trial % 2 == 0))
