@@ -51,7 +51,9 @@ void BuildStage::prepare(double newSampleRate)
     // temporary on the caller's stack. The models are reset by their own preparation.
     resetRunningState();
     filterG = {};
+    filterDenominator.fill(1.0);
     resonatorG = {};
+    resonatorDenominator.fill(1.0);
     resonatorFade = {};
     harmonicMix = 0.0;
     harmonicWasActive = false;
@@ -77,6 +79,8 @@ void BuildStage::resetRunningState() noexcept
     resonatorState = {};
     toneState = {};
     adaaPrevious = {};
+    for (auto& antiderivatives : adaaPreviousAntiderivative)
+        antiderivatives = {driveShapers::warmAntiderivative(0.0), driveShapers::gritAntiderivative(0.0)};
     warmPrevious = {};
     warmDc = {};
     emphasisState = {};
@@ -108,14 +112,43 @@ void BuildStage::process(std::span<const double, maxChannels> dry, std::span<dou
     glideHarmonicMix(harmonicMode);
     updateHeavyActivity(appliedDrive, characterWeights[2]);
 
-    const auto channels = static_cast<std::size_t>(std::clamp(numChannels, 0, maxChannels));
+    const CallConstants constants{.warmGain = 1.0 + 28.0 * appliedDrive,
+                                  .emphasisAmount = 0.5 * appliedDrive,
+                                  .gritGain = 1.0 + 40.0 * appliedDrive,
+                                  .peakScale = (1.0 - harmonicMix) * peakLift,
+                                  .harmonicScale = harmonicMix * resonatorGain,
+                                  .lowShelfHigh = filterWeights[0] * plus10dB,
+                                  .peakShelfHigh = filterWeights[2] * plus4dB};
+
+    // A fixed channel count lets the compiler lay the channels out without a loop.
+    switch (std::clamp(numChannels, 0, maxChannels))
+    {
+    case 2:
+        processChannels<2>(dry, wet, characterWeights, filterWeights, build, appliedDrive, constants);
+        break;
+    case 1:
+        processChannels<1>(dry, wet, characterWeights, filterWeights, build, appliedDrive, constants);
+        break;
+    default:
+        processChannels<0>(dry, wet, characterWeights, filterWeights, build, appliedDrive, constants);
+        break;
+    }
+}
+
+template <std::size_t channels>
+LUMETTO_PER_SAMPLE void
+BuildStage::processChannels(std::span<const double, maxChannels> dry, std::span<double, maxChannels> wet,
+                            std::span<const double, 3> characterWeights,
+                            std::span<const double, 3> filterWeights, double build, double appliedDrive,
+                            const CallConstants& constants) noexcept
+{
     std::array<double, maxChannels> driven{};
     double inputSumOfSquares = 0.0;
     double outputSumOfSquares = 0.0;
     for (std::size_t c = 0; c < channels; ++c)
     {
         const double x = dry[c];
-        driven[c] = drive(static_cast<int>(c), x, characterWeights, appliedDrive);
+        driven[c] = drive(static_cast<int>(c), x, characterWeights, appliedDrive, constants);
         inputSumOfSquares += x * x;
         outputSumOfSquares += driven[c] * driven[c];
     }
@@ -123,12 +156,17 @@ void BuildStage::process(std::span<const double, maxChannels> dry, std::span<dou
 
     // Between b = 0.55 and 0.78 the low-pass and high-pass fade into the unfiltered signal.
     const double filterFade = smoothstep(std::clamp((build - 0.55) / 0.23, 0.0, 1.0));
+    // Gathered locally and written at the end: a store through wet could otherwise be any of
+    // the stage's own values, which would then be read again.
+    std::array<double, maxChannels> out{};
     for (std::size_t c = 0; c < channels; ++c)
     {
         const int channel = static_cast<int>(c);
-        const double y = filter(channel, driven[c] * autoGain, filterWeights, filterFade);
-        wet[c] = finalTone(channel, y, filterWeights);
+        const double y = filter(channel, driven[c] * autoGain, filterWeights, filterFade, constants);
+        out[c] = finalTone(channel, y, filterWeights, constants);
     }
+    for (std::size_t c = 0; c < channels; ++c)
+        wet[c] = out[c];
 }
 
 void BuildStage::refreshCoefficients(std::span<const double, 3> filterWeights, bool harmonicMode,
@@ -143,6 +181,9 @@ void BuildStage::refreshCoefficients(std::span<const double, 3> filterWeights, b
     filterG[0] = prewarpedGain(lowPassHz, sampleRate);
     filterG[1] = prewarpedGain(highPassHz, sampleRate);
     filterG[2] = prewarpedGain(peakHz, sampleRate);
+    filterDenominator[0] = StateVariableFilter::denominator(filterG[0], sqrt2);
+    filterDenominator[1] = StateVariableFilter::denominator(filterG[1], sqrt2);
+    filterDenominator[2] = StateVariableFilter::denominator(filterG[2], peakDamping);
 
     if (filterWeights[2] > 0.0 && (harmonicMode || harmonicMix > 0.0))
     {
@@ -151,6 +192,7 @@ void BuildStage::refreshCoefficients(std::span<const double, 3> filterWeights, b
         {
             const double harmonicHz = static_cast<double>(n + 1) * fundamentalHz;
             resonatorG[n] = prewarpedGain(harmonicHz, sampleRate);
+            resonatorDenominator[n] = StateVariableFilter::denominator(resonatorG[n], resonatorDamping);
             // Harmonics fade out between 0.32 and 0.4 of the rate instead of piling up at the
             // corner limit.
             const double t = std::clamp((harmonicHz - 0.32 * sampleRate) / (0.08 * sampleRate), 0.0, 1.0);
@@ -186,22 +228,22 @@ LUMETTO_PER_SAMPLE void BuildStage::updateHeavyActivity(double appliedDrive, dou
 }
 
 LUMETTO_PER_SAMPLE double BuildStage::drive(int channel, double x,
-                                            std::span<const double, 3> characterWeights,
-                                            double appliedDrive) noexcept
+                                            std::span<const double, 3> characterWeights, double appliedDrive,
+                                            const CallConstants& constants) noexcept
 {
-    const double w = warm(channel, x, appliedDrive);
-    const double g = grit(channel, x, appliedDrive);
+    const double w = warm(channel, x, constants);
+    const double g = grit(channel, x, constants);
     const double h = heavyActive ? heavyMakeup * heavy[static_cast<std::size_t>(channel)].process(x) : x;
     const double shaped = characterWeights[1] * g + characterWeights[0] * w + characterWeights[2] * h;
     return x + (shaped - x) * appliedDrive;
 }
 
-LUMETTO_PER_SAMPLE double BuildStage::warm(int channel, double x, double appliedDrive) noexcept
+LUMETTO_PER_SAMPLE double BuildStage::warm(int channel, double x, const CallConstants& constants) noexcept
 {
     const auto c = static_cast<std::size_t>(channel);
-    const double u = x * (1.0 + 28.0 * appliedDrive);
-    const double y = driveShapers::antialiased(u, adaaPrevious[c][0], driveShapers::warm,
-                                               driveShapers::warmAntiderivative);
+    const double u = x * constants.warmGain;
+    const double y = driveShapers::antialiased(u, adaaPrevious[c][0], adaaPreviousAntiderivative[c][0],
+                                               driveShapers::warm, driveShapers::warmAntiderivative);
     // The bias leaves a level-dependent offset that the blocker takes out.
     const double w = dcPole * warmDc[c] + (y - warmPrevious[c]);
     warmPrevious[c] = y;
@@ -209,14 +251,14 @@ LUMETTO_PER_SAMPLE double BuildStage::warm(int channel, double x, double applied
     return w;
 }
 
-LUMETTO_PER_SAMPLE double BuildStage::grit(int channel, double x, double appliedDrive) noexcept
+LUMETTO_PER_SAMPLE double BuildStage::grit(int channel, double x, const CallConstants& constants) noexcept
 {
     const auto c = static_cast<std::size_t>(channel);
     double& e = emphasisState[c];
     e += (x - e) * emphasisCoefficient;
-    const double v = (x + 0.5 * appliedDrive * (x - e)) * (1.0 + 40.0 * appliedDrive);
-    return driveShapers::antialiased(v, adaaPrevious[c][1], driveShapers::grit,
-                                     driveShapers::gritAntiderivative);
+    const double v = (x + constants.emphasisAmount * (x - e)) * constants.gritGain;
+    return driveShapers::antialiased(v, adaaPrevious[c][1], adaaPreviousAntiderivative[c][1],
+                                     driveShapers::grit, driveShapers::gritAntiderivative);
 }
 
 LUMETTO_PER_SAMPLE void BuildStage::updateAutoGain(double inputSumOfSquares,
@@ -238,19 +280,19 @@ LUMETTO_PER_SAMPLE void BuildStage::updateAutoGain(double inputSumOfSquares,
 }
 
 LUMETTO_PER_SAMPLE double BuildStage::filter(int channel, double v, std::span<const double, 3> filterWeights,
-                                             double fade) noexcept
+                                             double fade, const CallConstants& constants) noexcept
 {
     auto& states = svfState[static_cast<std::size_t>(channel)];
 
-    const double low = states[0].process(v, filterG[0], sqrt2).low;
+    const double low = states[0].process(v, filterG[0], sqrt2, filterDenominator[0]).low;
     const double lowPath = low + (v - low) * fade;
-    const double high = states[1].process(v, filterG[1], sqrt2).high;
+    const double high = states[1].process(v, filterG[1], sqrt2, filterDenominator[1]).high;
     const double highPath = high + (v - high) * fade;
-    const double peak = peakDamping * states[2].process(v, filterG[2], peakDamping).band;
+    const double peak =
+        peakDamping * states[2].process(v, filterG[2], peakDamping, filterDenominator[2]).band;
 
     const double harmonics = filterWeights[2] > 0.0 && harmonicMix > 0.0 ? resonatorSum(channel, v) : 0.0;
-    const double peakPath =
-        v + (1.0 - harmonicMix) * peakLift * peak + harmonicMix * resonatorGain * harmonics;
+    const double peakPath = v + constants.peakScale * peak + constants.harmonicScale * harmonics;
 
     return filterWeights[0] * lowPath + filterWeights[1] * highPath + filterWeights[2] * peakPath;
 }
@@ -261,21 +303,23 @@ double BuildStage::resonatorSum(int channel, double v) noexcept
     double sum = 0.0;
     for (std::size_t n = 0; n < states.size(); ++n)
     {
-        const double band = states[n].process(v, resonatorG[n], resonatorDamping).band;
+        const double band =
+            states[n].process(v, resonatorG[n], resonatorDamping, resonatorDenominator[n]).band;
         sum += harmonicWeight[n] * resonatorFade[n] * resonatorDamping * band;
     }
     return sum;
 }
 
 LUMETTO_PER_SAMPLE double BuildStage::finalTone(int channel, double y,
-                                                std::span<const double, 3> filterWeights) noexcept
+                                                std::span<const double, 3> filterWeights,
+                                                const CallConstants& constants) noexcept
 {
     auto& state = toneState[static_cast<std::size_t>(channel)];
     state[0] += (y - state[0]) * toneLowCoefficient;
     const double lo = state[0];
     state[1] += (y - state[1]) * toneHighCoefficient;
     const double hi = y - state[1];
-    const double shelf = filterWeights[0] * plus10dB * hi + filterWeights[1] * (plus6dB * lo + plus4dB * hi) +
-                         filterWeights[2] * plus4dB * hi;
+    const double shelf = constants.lowShelfHigh * hi + filterWeights[1] * (plus6dB * lo + plus4dB * hi) +
+                         constants.peakShelfHigh * hi;
     return y + toneAmount * shelf;
 }

@@ -16,7 +16,7 @@ public:
     static constexpr int maxChannels = 2;
     static constexpr int numResonators = 6;
 
-    BuildStage() = default;
+    BuildStage() { resetRunningState(); }
 
     void prepare(double sampleRate);
     void resetRunningState() noexcept;
@@ -38,18 +38,37 @@ public:
     std::int32_t getRefreshCounter() const noexcept { return refreshCounter; }
 
 private:
+    // Values that stay the same for every channel of one call.
+    struct CallConstants
+    {
+        double warmGain;
+        double emphasisAmount;
+        double gritGain;
+        double peakScale;
+        double harmonicScale;
+        double lowShelfHigh;
+        double peakShelfHigh;
+    };
+
+    template <std::size_t channels>
+    void processChannels(std::span<const double, maxChannels> dry, std::span<double, maxChannels> wet,
+                         std::span<const double, 3> characterWeights,
+                         std::span<const double, 3> filterWeights, double build, double appliedDrive,
+                         const CallConstants& constants) noexcept;
     void refreshCoefficients(std::span<const double, 3> filterWeights, bool harmonicMode,
                              double build) noexcept;
     void glideHarmonicMix(bool harmonicMode) noexcept;
     void updateHeavyActivity(double appliedDrive, double heavyWeight) noexcept;
-    double drive(int channel, double x, std::span<const double, 3> characterWeights,
-                 double appliedDrive) noexcept;
-    double warm(int channel, double x, double appliedDrive) noexcept;
-    double grit(int channel, double x, double appliedDrive) noexcept;
+    double drive(int channel, double x, std::span<const double, 3> characterWeights, double appliedDrive,
+                 const CallConstants& constants) noexcept;
+    double warm(int channel, double x, const CallConstants& constants) noexcept;
+    double grit(int channel, double x, const CallConstants& constants) noexcept;
     void updateAutoGain(double inputSumOfSquares, double outputSumOfSquares) noexcept;
-    double filter(int channel, double v, std::span<const double, 3> filterWeights, double fade) noexcept;
+    double filter(int channel, double v, std::span<const double, 3> filterWeights, double fade,
+                  const CallConstants& constants) noexcept;
     double resonatorSum(int channel, double v) noexcept;
-    double finalTone(int channel, double y, std::span<const double, 3> filterWeights) noexcept;
+    double finalTone(int channel, double y, std::span<const double, 3> filterWeights,
+                     const CallConstants& constants) noexcept;
 
     std::array<std::array<StateVariableFilter, 3>, maxChannels> svfState{};
     std::array<std::array<StateVariableFilter, numResonators>, maxChannels> resonatorState{};
@@ -61,11 +80,14 @@ private:
     double outputPower = 0.0;
     double autoGain = 1.0;
     std::array<double, 3> filterG{};
+    std::array<double, 3> filterDenominator{1.0, 1.0, 1.0};
     std::array<double, numResonators> resonatorG{};
+    std::array<double, numResonators> resonatorDenominator{1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
     std::array<double, numResonators> harmonicWeight{};
     std::array<double, numResonators> resonatorFade{};
     double harmonicMix = 0.0;
     std::array<std::array<double, 2>, maxChannels> adaaPrevious{};
+    std::array<std::array<double, 2>, maxChannels> adaaPreviousAntiderivative{};
     std::array<double, maxChannels> warmPrevious{};
     std::array<double, maxChannels> warmDc{};
     double dcPole = 0.0;

@@ -46,4 +46,19 @@ double antialiased(double u, double& previous, Curve f, Antiderivative F) noexce
         return (F(u) - F(p)) / (u - p);
     return f((u + p) / 2.0);
 }
+
+// The same, keeping F of the previous input from the call before instead of computing it again.
+template <typename Curve, typename Antiderivative>
+double antialiased(double u, double& previous, double& previousAntiderivative, Curve f,
+                   Antiderivative F) noexcept
+{
+    const double p = previous;
+    const double Fp = previousAntiderivative;
+    const double Fu = F(u);
+    previous = u;
+    previousAntiderivative = Fu;
+    if (std::abs(u - p) > adaaThreshold)
+        return (Fu - Fp) / (u - p);
+    return f((u + p) / 2.0);
+}
 } // namespace driveShapers

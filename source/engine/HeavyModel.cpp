@@ -6,14 +6,15 @@
 #include <cmath>
 #include <numbers>
 
-// The layers run through a clone for AVX2 where the loader can pick one at run time; both
-// clones do the same single-precision operations in the same order, so they give the same bits.
-// LUMETTO_NO_LAYER_CLONES builds the baseline alone, to measure it.
+// The network runs in a version for AVX2 where the loader can pick one at run time; both
+// versions do the same operations in the same order (no fused multiply-adds), so they give the
+// same bits. LUMETTO_NO_LAYER_CLONES builds the baseline alone, to measure it.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) &&                   \
     !defined(LUMETTO_NO_LAYER_CLONES)
-#define LUMETTO_LAYER_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define LUMETTO_LAYER_CLONES
+#define LUMETTO_AVX2_VERSION 1
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace
@@ -50,6 +51,30 @@ const TanhTable& tanhTable()
 // Built before any model runs, so the audio thread never constructs it.
 [[maybe_unused]] const TanhTable& tanhTableAtStartUp = tanhTable();
 
+// The weights again, aligned for whole-vector loads, so that the products take them straight
+// from memory.
+struct AlignedWeights
+{
+    alignas(32) float W1[HeavyModel::numInputs][HeavyModel::numHidden1];
+    alignas(32) float W2[HeavyModel::numHidden1][HeavyModel::numHidden2];
+    alignas(32) float w3[HeavyModel::numHidden2];
+};
+
+const AlignedWeights& alignedWeights()
+{
+    static const AlignedWeights weights = []
+    {
+        AlignedWeights w{};
+        std::copy_n(&heavyWeights::W1[0][0], HeavyModel::numInputs * HeavyModel::numHidden1, &w.W1[0][0]);
+        std::copy_n(&heavyWeights::W2[0][0], HeavyModel::numHidden1 * HeavyModel::numHidden2, &w.W2[0][0]);
+        std::copy_n(&heavyWeights::w3[0], HeavyModel::numHidden2, &w.w3[0]);
+        return w;
+    }();
+    return weights;
+}
+
+[[maybe_unused]] const AlignedWeights& alignedWeightsAtStartUp = alignedWeights();
+
 // Cubic Hermite between the table points around |x| < 8, with the sign of x. Anything else
 // (including NaN) reads the first interval harmlessly; callers replace it with the library tanh.
 inline double tableTanhInRange(const TanhTable& table, double x) noexcept
@@ -79,39 +104,289 @@ inline double tableTanh(const TanhTable& table, double x) noexcept
     return beyondTable(x) ? std::tanh(x) : tableTanhInRange(table, x);
 }
 
-// One dense tanh layer, input-major weights: every unit sums its inputs in order, while the
-// units fill the vector lanes.
-template <int numIn, int numOut>
-inline void denseTanhLayer(const float (&in)[numIn], const float (&weights)[numIn][numOut],
-                           float (&out)[numOut], const TanhTable& table) noexcept
+#if defined(__SSE2__)
+// The table tanh of a whole layer, two units at a time in double lanes: the same operations in
+// the same order as tableTanhInRange, only the table reads go lane by lane.
+template <int n>
+inline void tanhLanes(const float (&sums)[n], float (&out)[n], const TanhTable& table) noexcept
 {
-    float sums[numOut] = {};
+    static_assert(n % 2 == 0);
+    const __m128d signBit = _mm_set1_pd(-0.0);
+    const __m128d limit = _mm_set1_pd(tanhTableLimit);
+    const __m128d pointsPerUnit = _mm_set1_pd(tanhPointsPerUnit);
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d three = _mm_set1_pd(3.0);
+    int beyondLanes = 0;
+    for (int k = 0; k < n; k += 2)
+    {
+        const __m128d x =
+            _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&sums[k]))));
+        const __m128d magnitude = _mm_andnot_pd(signBit, x);
+        const __m128d inTable = _mm_cmplt_pd(magnitude, limit);
+        beyondLanes |= _mm_movemask_pd(inTable) ^ 3;
+        const __m128d u = _mm_mul_pd(_mm_and_pd(inTable, magnitude), pointsPerUnit);
+        const __m128i i = _mm_cvttpd_epi32(u);
+        const __m128d t = _mm_sub_pd(u, _mm_cvtepi32_pd(i));
+        const auto i0 = static_cast<std::size_t>(_mm_cvtsi128_si32(i));
+        const auto i1 = static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1)));
+        const __m128d v0 = _mm_loadh_pd(_mm_load_sd(&table.value[i0]), &table.value[i1]);
+        const __m128d s0 = _mm_loadh_pd(_mm_load_sd(&table.scaledSlope[i0]), &table.scaledSlope[i1]);
+        const __m128d v1 = _mm_loadh_pd(_mm_load_sd(&table.value[i0 + 1]), &table.value[i1 + 1]);
+        const __m128d s1 = _mm_loadh_pd(_mm_load_sd(&table.scaledSlope[i0 + 1]), &table.scaledSlope[i1 + 1]);
+        const __m128d t2 = _mm_mul_pd(t, t);
+        const __m128d t3 = _mm_mul_pd(t2, t);
+        const __m128d twoT3 = _mm_add_pd(t3, t3); // 2 x is x + x exactly
+        const __m128d threeT2 = _mm_mul_pd(three, t2);
+        const __m128d h00 = _mm_add_pd(_mm_sub_pd(twoT3, threeT2), one);
+        const __m128d h10 = _mm_add_pd(_mm_sub_pd(t3, _mm_add_pd(t2, t2)), t);
+        const __m128d h01 = _mm_sub_pd(threeT2, twoT3);
+        const __m128d h11 = _mm_sub_pd(t3, t2);
+        __m128d y = _mm_mul_pd(h00, v0);
+        y = _mm_add_pd(y, _mm_mul_pd(h10, s0));
+        y = _mm_add_pd(y, _mm_mul_pd(h01, v1));
+        y = _mm_add_pd(y, _mm_mul_pd(h11, s1));
+        const __m128d signedY = _mm_or_pd(_mm_andnot_pd(signBit, y), _mm_and_pd(signBit, x));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&out[k]), _mm_castps_si128(_mm_cvtpd_ps(signedY)));
+    }
+    // The rare large sums go through the library.
+    if (beyondLanes != 0)
+        for (int k = 0; k < n; ++k)
+            if (beyondTable(sums[k]))
+                out[k] = static_cast<float>(std::tanh(static_cast<double>(sums[k])));
+}
+#else
+// Where there are no two-double vectors: three passes, so that the compiler may still run the
+// index and the polynomial in lanes.
+template <int n>
+inline void tanhLanes(const float (&sums)[n], float (&out)[n], const TanhTable& table) noexcept
+{
+    std::int32_t index[n];
+    double t[n];
+    std::int64_t numBeyond = 0; // as wide as a double, so that it counts in the same lanes
+    for (int k = 0; k < n; ++k)
+    {
+        const double magnitude = std::abs(static_cast<double>(sums[k]));
+        const bool inTable = magnitude < tanhTableLimit;
+        numBeyond += inTable ? 0 : 1;
+        const double u = (inTable ? magnitude : 0.0) * tanhPointsPerUnit;
+        index[k] = static_cast<std::int32_t>(u);
+        t[k] = u - static_cast<double>(index[k]);
+    }
+    double v0[n], s0[n], v1[n], s1[n];
+    for (int k = 0; k < n; ++k)
+    {
+        const auto i = static_cast<std::size_t>(index[k]);
+        v0[k] = table.value[i];
+        s0[k] = table.scaledSlope[i];
+        v1[k] = table.value[i + 1];
+        s1[k] = table.scaledSlope[i + 1];
+    }
+    for (int k = 0; k < n; ++k)
+    {
+        const double t1 = t[k];
+        const double t2 = t1 * t1;
+        const double t3 = t2 * t1;
+        const double h00 = 2.0 * t3 - 3.0 * t2 + 1.0;
+        const double h10 = t3 - 2.0 * t2 + t1;
+        const double h01 = 3.0 * t2 - 2.0 * t3;
+        const double h11 = t3 - t2;
+        const double y = h00 * v0[k] + h10 * s0[k] + h01 * v1[k] + h11 * s1[k];
+        const double x = static_cast<double>(sums[k]);
+        out[k] = static_cast<float>(std::copysign(y, x));
+    }
+    // The rare large sums go through the library.
+    if (numBeyond > 0)
+        for (int k = 0; k < n; ++k)
+            if (beyondTable(sums[k]))
+                out[k] = static_cast<float>(std::tanh(static_cast<double>(sums[k])));
+}
+
+#endif
+
+#if LUMETTO_AVX2_VERSION
+// tanhLanes four units at a time, with the table reads gathered.
+template <int n>
+[[gnu::target("avx2")]] void tanhLanesAvx2(const float (&sums)[n], float (&out)[n],
+                                           const TanhTable& table) noexcept
+{
+    static_assert(n % 4 == 0);
+    const __m256d signBit = _mm256_set1_pd(-0.0);
+    const __m256d limit = _mm256_set1_pd(tanhTableLimit);
+    const __m256d pointsPerUnit = _mm256_set1_pd(tanhPointsPerUnit);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d three = _mm256_set1_pd(3.0);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d allLanes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    int beyondLanes = 0;
+    for (int k = 0; k < n; k += 4)
+    {
+        const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(&sums[k]));
+        const __m256d magnitude = _mm256_andnot_pd(signBit, x);
+        const __m256d inTable = _mm256_cmp_pd(magnitude, limit, _CMP_LT_OQ);
+        beyondLanes |= _mm256_movemask_pd(inTable) ^ 15;
+        const __m256d u = _mm256_mul_pd(_mm256_and_pd(inTable, magnitude), pointsPerUnit);
+        const __m128i i = _mm256_cvttpd_epi32(u);
+        const __m256d t = _mm256_sub_pd(u, _mm256_cvtepi32_pd(i));
+        const __m256d v0 = _mm256_mask_i32gather_pd(zero, table.value.data(), i, allLanes, 8);
+        const __m256d s0 = _mm256_mask_i32gather_pd(zero, table.scaledSlope.data(), i, allLanes, 8);
+        const __m256d v1 = _mm256_mask_i32gather_pd(zero, table.value.data() + 1, i, allLanes, 8);
+        const __m256d s1 = _mm256_mask_i32gather_pd(zero, table.scaledSlope.data() + 1, i, allLanes, 8);
+        const __m256d t2 = _mm256_mul_pd(t, t);
+        const __m256d t3 = _mm256_mul_pd(t2, t);
+        const __m256d twoT3 = _mm256_add_pd(t3, t3); // 2 x is x + x exactly
+        const __m256d threeT2 = _mm256_mul_pd(three, t2);
+        const __m256d h00 = _mm256_add_pd(_mm256_sub_pd(twoT3, threeT2), one);
+        const __m256d h10 = _mm256_add_pd(_mm256_sub_pd(t3, _mm256_add_pd(t2, t2)), t);
+        const __m256d h01 = _mm256_sub_pd(threeT2, twoT3);
+        const __m256d h11 = _mm256_sub_pd(t3, t2);
+        __m256d y = _mm256_mul_pd(h00, v0);
+        y = _mm256_add_pd(y, _mm256_mul_pd(h10, s0));
+        y = _mm256_add_pd(y, _mm256_mul_pd(h01, v1));
+        y = _mm256_add_pd(y, _mm256_mul_pd(h11, s1));
+        const __m256d signedY = _mm256_or_pd(_mm256_andnot_pd(signBit, y), _mm256_and_pd(signBit, x));
+        _mm_storeu_ps(&out[k], _mm256_cvtpd_ps(signedY));
+    }
+    if (beyondLanes != 0)
+        for (int k = 0; k < n; ++k)
+            if (beyondTable(sums[k]))
+                out[k] = static_cast<float>(std::tanh(static_cast<double>(sums[k])));
+}
+#endif
+
+// Four inputs per loop turn: fewer loop steps around a short body.
+#if defined(__GNUC__)
+#define LUMETTO_UNROLL_INPUTS _Pragma("GCC unroll 4")
+#else
+#define LUMETTO_UNROLL_INPUTS
+#endif
+
+// The weighted sums of a dense layer, input-major weights: every unit sums its inputs in
+// order, while the units fill the vector lanes. input(j) gives input j.
+#if defined(__SSE2__)
+template <int numIn, int numOut, typename Input>
+inline void layerSums(Input input, const float (&weights)[numIn][numOut], float (&sums)[numOut]) noexcept
+{
+    static_assert(numOut % 4 == 0);
+    constexpr int numBlocks = numOut / 4;
+    __m128 running[numBlocks];
+    for (auto& block : running)
+        block = _mm_setzero_ps();
+    LUMETTO_UNROLL_INPUTS
     for (int j = 0; j < numIn; ++j)
     {
-        const float x = in[j];
+        const __m128 x = _mm_set1_ps(input(j));
+        for (int b = 0; b < numBlocks; ++b)
+            running[b] = _mm_add_ps(running[b], _mm_mul_ps(x, _mm_load_ps(&weights[j][4 * b])));
+    }
+    for (int b = 0; b < numBlocks; ++b)
+        _mm_storeu_ps(&sums[4 * b], running[b]);
+}
+#else
+template <int numIn, int numOut, typename Input>
+inline void layerSums(Input input, const float (&weights)[numIn][numOut], float (&sums)[numOut]) noexcept
+{
+    for (int k = 0; k < numOut; ++k)
+        sums[k] = 0.0f;
+    for (int j = 0; j < numIn; ++j)
+    {
+        const float x = input(j);
         for (int k = 0; k < numOut; ++k)
             sums[k] += x * weights[j][k];
     }
-    // All lanes through the table first, then the rare large sums through the library.
-    for (int k = 0; k < numOut; ++k)
-        out[k] = static_cast<float>(tableTanhInRange(table, sums[k]));
-    for (int k = 0; k < numOut; ++k)
-        if (beyondTable(sums[k]))
-            out[k] = static_cast<float>(std::tanh(static_cast<double>(sums[k])));
+}
+#endif
+
+#if LUMETTO_AVX2_VERSION
+// layerSums eight units at a time, and four for a remainder of four.
+template <int numIn, int numOut, typename Input>
+[[gnu::target("avx2")]] void layerSumsAvx2(Input input, const float (&weights)[numIn][numOut],
+                                           float (&sums)[numOut]) noexcept
+{
+    static_assert(numOut % 4 == 0 && numOut >= 8);
+    constexpr int numBlocks = numOut / 8;
+    constexpr bool hasRemainder = numOut % 8 != 0;
+    __m256 running[numBlocks];
+    for (auto& block : running)
+        block = _mm256_setzero_ps();
+    __m128 remainder = _mm_setzero_ps();
+    LUMETTO_UNROLL_INPUTS
+    for (int j = 0; j < numIn; ++j)
+    {
+        const __m256 x = _mm256_set1_ps(input(j));
+        for (int b = 0; b < numBlocks; ++b)
+            running[b] = _mm256_add_ps(running[b], _mm256_mul_ps(x, _mm256_loadu_ps(&weights[j][8 * b])));
+        if constexpr (hasRemainder)
+            remainder = _mm_add_ps(
+                remainder, _mm_mul_ps(_mm256_castps256_ps128(x), _mm_loadu_ps(&weights[j][8 * numBlocks])));
+    }
+    for (int b = 0; b < numBlocks; ++b)
+        _mm256_storeu_ps(&sums[8 * b], running[b]);
+    if constexpr (hasRemainder)
+        _mm_storeu_ps(&sums[8 * numBlocks], remainder);
+}
+#endif
+
+// One dense tanh layer.
+template <bool avx2, int numIn, int numOut, typename Input>
+inline void denseTanhLayer(Input input, const float (&weights)[numIn][numOut], float (&out)[numOut],
+                           const TanhTable& table) noexcept
+{
+    float sums[numOut];
+#if LUMETTO_AVX2_VERSION
+    if constexpr (avx2)
+    {
+        layerSumsAvx2(input, weights, sums);
+        tanhLanesAvx2(sums, out, table);
+        return;
+    }
+#endif
+    layerSums(input, weights, sums);
+    tanhLanes(sums, out, table);
 }
 
-LUMETTO_LAYER_CLONES
-float networkSum(const float (&inputs)[HeavyModel::numInputs], const TanhTable& table) noexcept
+// The network reads input j at inputs[offsets[j]].
+template <bool avx2>
+[[gnu::always_inline]] inline float networkSumWith(const float* inputs, const std::int32_t* offsets,
+                                                   const TanhTable& table,
+                                                   const AlignedWeights& weights) noexcept
 {
     float hidden1[HeavyModel::numHidden1];
-    denseTanhLayer(inputs, heavyWeights::W1, hidden1, table);
+    denseTanhLayer<avx2>([inputs, offsets](int j) { return inputs[offsets[j]]; }, weights.W1, hidden1, table);
     float hidden2[HeavyModel::numHidden2];
-    denseTanhLayer(hidden1, heavyWeights::W2, hidden2, table);
+    denseTanhLayer<avx2>([&hidden1](int j) { return hidden1[j]; }, weights.W2, hidden2, table);
     float output = 0.0f;
     for (int m = 0; m < HeavyModel::numHidden2; ++m)
-        output += hidden2[m] * heavyWeights::w3[m];
+        output += hidden2[m] * weights.w3[m];
     return output;
 }
+
+#if LUMETTO_AVX2_VERSION
+[[gnu::target("avx2")]] float networkSum(const float* inputs, const std::int32_t* offsets,
+                                         const TanhTable& table, const AlignedWeights& weights) noexcept
+{
+    return networkSumWith<true>(inputs, offsets, table, weights);
+}
+
+[[gnu::target("default")]] float networkSum(const float* inputs, const std::int32_t* offsets,
+                                            const TanhTable& table, const AlignedWeights& weights) noexcept
+{
+    return networkSumWith<false>(inputs, offsets, table, weights);
+}
+#else
+float networkSum(const float* inputs, const std::int32_t* offsets, const TanhTable& table,
+                 const AlignedWeights& weights) noexcept
+{
+    return networkSumWith<false>(inputs, offsets, table, weights);
+}
+#endif
+
+constexpr auto inputsInOrder = []
+{
+    std::array<std::int32_t, HeavyModel::numInputs> offsets{};
+    for (std::size_t j = 0; j < offsets.size(); ++j)
+        offsets[j] = static_cast<std::int32_t>(j);
+    return offsets;
+}();
 
 double feature(double s) noexcept
 {
@@ -160,6 +435,10 @@ void HeavyModel::prepare(double sampleRate)
         const double delay = tapTable[i] * rate / 48000.0;
         tapDelay[i] = static_cast<std::int32_t>(delay);
         tapFraction[i] = delay - tapDelay[i];
+        // Slot ringIndex + ringSize - delay of a mirrored ring holds the sample that many
+        // samples old; the features follow the high band at 2 * ringSize.
+        inputOffset[i] = ringSize - tapDelay[i];
+        inputOffset[numTaps + i] = 3 * ringSize - tapDelay[i];
     }
     wholeTapDelays = std::all_of(tapFraction.begin(), tapFraction.end(), [](double f) { return f == 0.0; });
     for (std::size_t i = 0; i < lowCrossover.size(); ++i)
@@ -174,6 +453,7 @@ void HeavyModel::reset() noexcept
         section.clearState();
     highBandRing.fill(0.0);
     featureRing.fill(0.0);
+    inputRing.fill(0.0f);
     ringIndex = 0;
     samplesSinceReset = 0;
 }
@@ -188,7 +468,14 @@ double HeavyModel::process(double x) noexcept
     const double low = lowCrossover[1].process(lowCrossover[0].process(x));
     const double high = highCrossover[1].process(highCrossover[0].process(x));
     highBandRing[ringIndex] = high;
-    featureRing[ringIndex] = feature(high);
+    const double f = feature(high);
+    featureRing[ringIndex] = f;
+    const auto highAsFloat = static_cast<float>(high);
+    const auto featureAsFloat = static_cast<float>(f);
+    inputRing[ringIndex] = highAsFloat;
+    inputRing[ringIndex + ringSize] = highAsFloat;
+    inputRing[ringIndex + 2 * ringSize] = featureAsFloat;
+    inputRing[ringIndex + 3 * ringSize] = featureAsFloat;
 
     double network = 0.0;
     if (samplesSinceReset < warmupLength)
@@ -202,13 +489,11 @@ double HeavyModel::process(double x) noexcept
 
 double HeavyModel::runNetwork() const noexcept
 {
+    if (wholeTapDelays)
+        return runLayers(&inputRing[ringIndex], inputOffset.data());
+
     float inputs[numInputs];
     const auto newest = static_cast<std::int32_t>(ringIndex);
-    if (wholeTapDelays)
-    {
-        gatherWholeTaps(inputs, newest);
-        return runLayers(inputs);
-    }
     for (std::size_t i = 0; i < numTaps; ++i)
     {
         std::int32_t j0 = newest - tapDelay[i];
@@ -221,26 +506,12 @@ double HeavyModel::runNetwork() const noexcept
         inputs[numTaps + i] = static_cast<float>(
             tapFraction[i] == 0.0 ? featureRing[static_cast<std::size_t>(j0)] : feature(s));
     }
-    return runLayers(inputs);
+    return runLayers(inputs, inputsInOrder.data());
 }
 
-// At 48 kHz and its multiples every delay is whole: no interpolation, and every feature was
-// computed when its sample was written.
-void HeavyModel::gatherWholeTaps(float (&inputs)[numInputs], std::int32_t newest) const noexcept
-{
-    for (std::size_t i = 0; i < numTaps; ++i)
-    {
-        std::int32_t j0 = newest - tapDelay[i];
-        if (j0 < 0)
-            j0 += ringSize;
-        inputs[i] = static_cast<float>(highBandRing[static_cast<std::size_t>(j0)]);
-        inputs[numTaps + i] = static_cast<float>(featureRing[static_cast<std::size_t>(j0)]);
-    }
-}
-
-double HeavyModel::runLayers(const float (&inputs)[numInputs]) noexcept
+double HeavyModel::runLayers(const float* inputs, const std::int32_t* offsets) noexcept
 {
     const auto& table = tanhTable();
-    const float output = networkSum(inputs, table);
+    const float output = networkSum(inputs, offsets, table, alignedWeights());
     return outputScale * ::tableTanh(table, outputSlope * static_cast<double>(output));
 }

@@ -39,13 +39,17 @@ public:
 
 private:
     double runNetwork() const noexcept;
-    void gatherWholeTaps(float (&inputs)[numInputs], std::int32_t newest) const noexcept;
-    static double runLayers(const float (&inputs)[numInputs]) noexcept;
+    static double runLayers(const float* inputs, const std::int32_t* offsets) noexcept;
 
     std::array<Biquad, 2> lowCrossover{};
     std::array<Biquad, 2> highCrossover{};
     std::array<double, ringSize> highBandRing{};
     std::array<double, ringSize> featureRing{};
+    // The network's inputs in single precision, high band then feature, each ring written
+    // twice ringSize apart so that a tap never wraps; input j of the newest sample is at
+    // inputRing[ringIndex + inputOffset[j]].
+    std::array<float, 4 * ringSize> inputRing{};
+    std::array<std::int32_t, numInputs> inputOffset{};
     std::array<std::int32_t, numTaps> tapDelay{};
     std::array<double, numTaps> tapFraction{};
     std::uint64_t warmupLength = 512;

@@ -14,9 +14,14 @@ struct StateVariableFilter
     double s1 = 0.0;
     double s2 = 0.0;
 
-    Outputs process(double v, double g, double k) noexcept
+    static double denominator(double g, double k) noexcept { return 1.0 + g * (g + k); }
+
+    Outputs process(double v, double g, double k) noexcept { return process(v, g, k, denominator(g, k)); }
+
+    // With denominator(g, k) computed once for many samples.
+    Outputs process(double v, double g, double k, double gDenominator) noexcept
     {
-        const double band = (g * (v - s2) + s1) / (1.0 + g * (g + k));
+        const double band = (g * (v - s2) + s1) / gDenominator;
         const double low = s2 + g * band;
         s1 = 2.0 * band - s1;
         s2 = 2.0 * low - s2;
