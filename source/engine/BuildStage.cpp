@@ -6,6 +6,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The per-sample helpers are inlined into the call, so that the channel's values stay in
 // registers from the drive to the final tone.
 #if defined(__GNUC__)
@@ -71,6 +75,7 @@ void BuildStage::prepare(double newSampleRate)
     emphasisCoefficient = onePoleCoefficient(1600.0, newSampleRate);
     toneLowCoefficient = onePoleCoefficient(std::min(0.4 * newSampleRate, 150.0), newSampleRate);
     toneHighCoefficient = onePoleCoefficient(std::min(0.4 * newSampleRate, 2500.0), newSampleRate);
+    refreshLanes();
 }
 
 void BuildStage::resetRunningState() noexcept
@@ -108,7 +113,7 @@ void BuildStage::process(std::span<const double, maxChannels> dry, std::span<dou
     active = true;
     if (refreshCounter == 0)
         refreshCoefficients(filterWeights, harmonicMode, build);
-    refreshCounter = (refreshCounter + 1) % 32;
+    refreshCounter = (refreshCounter + 1) & 31; // never negative: the same as % 32, without the sign fix-up
     glideHarmonicMix(harmonicMode);
     updateHeavyActivity(appliedDrive, characterWeights[2]);
 
@@ -145,20 +150,41 @@ BuildStage::processChannels(std::span<const double, maxChannels> dry, std::span<
     std::array<double, maxChannels> driven{};
     double inputSumOfSquares = 0.0;
     double outputSumOfSquares = 0.0;
+#if defined(__SSE2__)
+    if constexpr (channels == 2)
+        driveStereo(dry, driven, characterWeights, appliedDrive, constants);
+    else
+#endif
+        for (std::size_t c = 0; c < channels; ++c)
+            driven[c] = drive(static_cast<int>(c), dry[c], characterWeights, appliedDrive, constants);
     for (std::size_t c = 0; c < channels; ++c)
     {
         const double x = dry[c];
-        driven[c] = drive(static_cast<int>(c), x, characterWeights, appliedDrive, constants);
         inputSumOfSquares += x * x;
         outputSumOfSquares += driven[c] * driven[c];
     }
     updateAutoGain(inputSumOfSquares, outputSumOfSquares);
 
     // Between b = 0.55 and 0.78 the low-pass and high-pass fade into the unfiltered signal.
-    const double filterFade = smoothstep(std::clamp((build - 0.55) / 0.23, 0.0, 1.0));
+    // Build seldom changes from one sample to the next.
+    if (build != fadeBuild)
+    {
+        fadeOfBuild = smoothstep(std::clamp((build - 0.55) / 0.23, 0.0, 1.0));
+        fadeBuild = build;
+    }
+    const double filterFade = fadeOfBuild;
     // Gathered locally and written at the end: a store through wet could otherwise be any of
     // the stage's own values, which would then be read again.
     std::array<double, maxChannels> out{};
+#if defined(__SSE2__)
+    if constexpr (channels == 2)
+    {
+        filterAndToneStereo(driven, out, filterWeights, filterFade, constants);
+        wet[0] = out[0];
+        wet[1] = out[1];
+        return;
+    }
+#endif
     for (std::size_t c = 0; c < channels; ++c)
     {
         const int channel = static_cast<int>(c);
@@ -201,6 +227,19 @@ void BuildStage::refreshCoefficients(std::span<const double, 3> filterWeights, b
     }
 
     toneAmount = smoothstep(std::clamp(4.0 * (build - 0.75), 0.0, 1.0));
+    refreshLanes();
+}
+
+void BuildStage::refreshLanes() noexcept
+{
+    for (std::size_t n = 0; n < filterG.size(); ++n)
+    {
+        filterGLanes[n] = {filterG[n], filterG[n]};
+        filterDenominatorLanes[n] = {filterDenominator[n], filterDenominator[n]};
+    }
+    toneLowLanes = {toneLowCoefficient, toneLowCoefficient};
+    toneHighLanes = {toneHighCoefficient, toneHighCoefficient};
+    toneAmountLanes = {toneAmount, toneAmount};
 }
 
 LUMETTO_PER_SAMPLE void BuildStage::glideHarmonicMix(bool harmonicMode) noexcept
@@ -296,6 +335,184 @@ LUMETTO_PER_SAMPLE double BuildStage::filter(int channel, double v, std::span<co
 
     return filterWeights[0] * lowPath + filterWeights[1] * highPath + filterWeights[2] * peakPath;
 }
+
+#if defined(__SSE2__)
+namespace
+{
+// Both channels in the two lanes of one register. Every lane sees the same operations in the
+// same order as the one-channel code, so the results are the same to the bit.
+struct StereoFilterOutputs
+{
+    __m128d low;
+    __m128d band;
+};
+
+[[gnu::always_inline]] inline StereoFilterOutputs processStereo(StateVariableFilter& left,
+                                                                StateVariableFilter& right, __m128d v,
+                                                                const double* gLanes,
+                                                                const double* gDenominatorLanes) noexcept
+{
+    static_assert(sizeof(StateVariableFilter) == 2 * sizeof(double));
+    const __m128d leftState = _mm_loadu_pd(&left.s1);
+    const __m128d rightState = _mm_loadu_pd(&right.s1);
+    const __m128d s1 = _mm_unpacklo_pd(leftState, rightState);
+    const __m128d s2 = _mm_unpackhi_pd(leftState, rightState);
+    const __m128d gain = _mm_load_pd(gLanes);
+    const __m128d band =
+        _mm_div_pd(_mm_add_pd(_mm_mul_pd(gain, _mm_sub_pd(v, s2)), s1), _mm_load_pd(gDenominatorLanes));
+    const __m128d low = _mm_add_pd(s2, _mm_mul_pd(gain, band));
+    const __m128d two = _mm_set1_pd(2.0);
+    const __m128d newS1 = _mm_sub_pd(_mm_mul_pd(two, band), s1);
+    const __m128d newS2 = _mm_sub_pd(_mm_mul_pd(two, low), s2);
+    _mm_storeu_pd(&left.s1, _mm_unpacklo_pd(newS1, newS2));
+    _mm_storeu_pd(&right.s1, _mm_unpackhi_pd(newS1, newS2));
+    return {low, band};
+}
+
+[[gnu::always_inline]] inline __m128d mul(double a, __m128d b) noexcept
+{
+    return _mm_mul_pd(_mm_set1_pd(a), b);
+}
+} // namespace
+
+namespace
+{
+[[gnu::always_inline]] inline __m128d absolute(__m128d x) noexcept
+{
+    return _mm_andnot_pd(_mm_set1_pd(-0.0), x);
+}
+
+// The difference quotient in both lanes; a lane whose inputs are near-equal takes the
+// one-channel midpoint fallback instead.
+template <typename Curve>
+[[gnu::always_inline]] inline __m128d antialiasedStereo(__m128d u, __m128d p, __m128d Fu, __m128d Fp,
+                                                        Curve f) noexcept
+{
+    const __m128d d = _mm_sub_pd(u, p);
+    const __m128d far = _mm_cmpgt_pd(absolute(d), _mm_set1_pd(driveShapers::adaaThreshold));
+    if (_mm_movemask_pd(far) == 3)
+        return _mm_div_pd(_mm_sub_pd(Fu, Fp), d);
+    alignas(16) double us[2], ps[2], Fus[2], Fps[2], ys[2];
+    _mm_store_pd(us, u);
+    _mm_store_pd(ps, p);
+    _mm_store_pd(Fus, Fu);
+    _mm_store_pd(Fps, Fp);
+    for (int lane = 0; lane < 2; ++lane)
+        ys[lane] = std::abs(us[lane] - ps[lane]) > driveShapers::adaaThreshold
+                       ? (Fus[lane] - Fps[lane]) / (us[lane] - ps[lane])
+                       : f((us[lane] + ps[lane]) / 2.0);
+    return _mm_load_pd(ys);
+}
+} // namespace
+
+LUMETTO_PER_SAMPLE void BuildStage::driveStereo(std::span<const double, maxChannels> dry,
+                                                std::array<double, maxChannels>& driven,
+                                                std::span<const double, 3> characterWeights,
+                                                double appliedDrive, const CallConstants& constants) noexcept
+{
+    const __m128d x = _mm_set_pd(dry[1], dry[0]);
+    const __m128d one = _mm_set1_pd(1.0);
+
+    // Per channel: warm then grit previous values, next to each other.
+    const __m128d leftPrevious = _mm_loadu_pd(adaaPrevious[0].data());
+    const __m128d rightPrevious = _mm_loadu_pd(adaaPrevious[1].data());
+    const __m128d leftPreviousF = _mm_loadu_pd(adaaPreviousAntiderivative[0].data());
+    const __m128d rightPreviousF = _mm_loadu_pd(adaaPreviousAntiderivative[1].data());
+
+    const __m128d u = _mm_mul_pd(x, _mm_set1_pd(constants.warmGain));
+    const __m128d biased = _mm_add_pd(u, _mm_set1_pd(driveShapers::warmBias));
+    const __m128d warmF = _mm_sub_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(biased, biased), one)),
+                                     mul(driveShapers::warmOffset, u));
+    const __m128d warmY =
+        antialiasedStereo(u, _mm_unpacklo_pd(leftPrevious, rightPrevious), warmF,
+                          _mm_unpacklo_pd(leftPreviousF, rightPreviousF), driveShapers::warm);
+    const __m128d warmPreviousLanes = _mm_loadu_pd(warmPrevious.data());
+    const __m128d w =
+        _mm_add_pd(mul(dcPole, _mm_loadu_pd(warmDc.data())), _mm_sub_pd(warmY, warmPreviousLanes));
+    _mm_storeu_pd(warmPrevious.data(), warmY);
+    _mm_storeu_pd(warmDc.data(), w);
+
+    __m128d e = _mm_loadu_pd(emphasisState.data());
+    e = _mm_add_pd(e, mul(emphasisCoefficient, _mm_sub_pd(x, e)));
+    _mm_storeu_pd(emphasisState.data(), e);
+    const __m128d v = _mm_mul_pd(_mm_add_pd(x, mul(constants.emphasisAmount, _mm_sub_pd(x, e))),
+                                 _mm_set1_pd(constants.gritGain));
+    const __m128d v2 = _mm_mul_pd(v, v);
+    const __m128d absV = absolute(v);
+    const __m128d inside =
+        _mm_sub_pd(_mm_div_pd(v2, _mm_set1_pd(2.0)), _mm_div_pd(_mm_mul_pd(v2, v2), _mm_set1_pd(12.0)));
+    const __m128d outside = _mm_sub_pd(_mm_div_pd(mul(2.0, absV), _mm_set1_pd(3.0)), _mm_set1_pd(0.25));
+    const __m128d isInside = _mm_cmplt_pd(absV, one);
+    const __m128d gritF = _mm_or_pd(_mm_and_pd(isInside, inside), _mm_andnot_pd(isInside, outside));
+    const __m128d g = antialiasedStereo(v, _mm_unpackhi_pd(leftPrevious, rightPrevious), gritF,
+                                        _mm_unpackhi_pd(leftPreviousF, rightPreviousF), driveShapers::grit);
+
+    _mm_storeu_pd(adaaPrevious[0].data(), _mm_unpacklo_pd(u, v));
+    _mm_storeu_pd(adaaPrevious[1].data(), _mm_unpackhi_pd(u, v));
+    _mm_storeu_pd(adaaPreviousAntiderivative[0].data(), _mm_unpacklo_pd(warmF, gritF));
+    _mm_storeu_pd(adaaPreviousAntiderivative[1].data(), _mm_unpackhi_pd(warmF, gritF));
+
+    __m128d h = x;
+    if (heavyActive)
+    {
+        const double left = heavyMakeup * heavy[0].process(dry[0]);
+        const double right = heavyMakeup * heavy[1].process(dry[1]);
+        h = _mm_set_pd(right, left);
+    }
+    const __m128d shaped = _mm_add_pd(_mm_add_pd(mul(characterWeights[1], g), mul(characterWeights[0], w)),
+                                      mul(characterWeights[2], h));
+    _mm_storeu_pd(driven.data(), _mm_add_pd(x, mul(appliedDrive, _mm_sub_pd(shaped, x))));
+}
+
+LUMETTO_PER_SAMPLE void BuildStage::filterAndToneStereo(const std::array<double, maxChannels>& driven,
+                                                        std::array<double, maxChannels>& out,
+                                                        std::span<const double, 3> filterWeights, double fade,
+                                                        const CallConstants& constants) noexcept
+{
+    const __m128d v = _mm_mul_pd(_mm_loadu_pd(driven.data()), _mm_set1_pd(autoGain));
+    const __m128d fadeLanes = _mm_set1_pd(fade);
+
+    const auto lowFilter = processStereo(svfState[0][0], svfState[1][0], v, &filterGLanes[0].left,
+                                         &filterDenominatorLanes[0].left);
+    const __m128d low = lowFilter.low;
+    const __m128d lowPath = _mm_add_pd(low, _mm_mul_pd(_mm_sub_pd(v, low), fadeLanes));
+    const auto highFilter = processStereo(svfState[0][1], svfState[1][1], v, &filterGLanes[1].left,
+                                          &filterDenominatorLanes[1].left);
+    const __m128d high = _mm_sub_pd(_mm_sub_pd(v, mul(sqrt2, highFilter.band)), highFilter.low);
+    const __m128d highPath = _mm_add_pd(high, _mm_mul_pd(_mm_sub_pd(v, high), fadeLanes));
+    const auto peakFilter = processStereo(svfState[0][2], svfState[1][2], v, &filterGLanes[2].left,
+                                          &filterDenominatorLanes[2].left);
+    const __m128d peak = mul(peakDamping, peakFilter.band);
+
+    __m128d harmonics = _mm_setzero_pd();
+    if (filterWeights[2] > 0.0 && harmonicMix > 0.0)
+    {
+        const double left = resonatorSum(0, _mm_cvtsd_f64(v));
+        const double right = resonatorSum(1, _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
+        harmonics = _mm_set_pd(right, left);
+    }
+    const __m128d peakPath =
+        _mm_add_pd(_mm_add_pd(v, mul(constants.peakScale, peak)), mul(constants.harmonicScale, harmonics));
+    const __m128d y = _mm_add_pd(_mm_add_pd(mul(filterWeights[0], lowPath), mul(filterWeights[1], highPath)),
+                                 mul(filterWeights[2], peakPath));
+
+    const __m128d leftTone = _mm_loadu_pd(toneState[0].data());
+    const __m128d rightTone = _mm_loadu_pd(toneState[1].data());
+    __m128d lowState = _mm_unpacklo_pd(leftTone, rightTone);
+    __m128d highState = _mm_unpackhi_pd(leftTone, rightTone);
+    lowState = _mm_add_pd(lowState, _mm_mul_pd(_mm_load_pd(&toneLowLanes.left), _mm_sub_pd(y, lowState)));
+    highState = _mm_add_pd(highState, _mm_mul_pd(_mm_load_pd(&toneHighLanes.left), _mm_sub_pd(y, highState)));
+    _mm_storeu_pd(toneState[0].data(), _mm_unpacklo_pd(lowState, highState));
+    _mm_storeu_pd(toneState[1].data(), _mm_unpackhi_pd(lowState, highState));
+    const __m128d lo = lowState;
+    const __m128d hi = _mm_sub_pd(y, highState);
+    const __m128d shelf =
+        _mm_add_pd(_mm_add_pd(mul(constants.lowShelfHigh, hi),
+                              mul(filterWeights[1], _mm_add_pd(mul(plus6dB, lo), mul(plus4dB, hi)))),
+                   mul(constants.peakShelfHigh, hi));
+    _mm_storeu_pd(out.data(), _mm_add_pd(y, _mm_mul_pd(_mm_load_pd(&toneAmountLanes.left), shelf)));
+}
+#endif
 
 double BuildStage::resonatorSum(int channel, double v) noexcept
 {

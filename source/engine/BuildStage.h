@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 // The tone stage of the current sound revision: drive characters with automatic gain, the
@@ -51,12 +52,16 @@ private:
     };
 
     template <std::size_t channels>
-    void processChannels(std::span<const double, maxChannels> dry, std::span<double, maxChannels> wet,
-                         std::span<const double, 3> characterWeights,
-                         std::span<const double, 3> filterWeights, double build, double appliedDrive,
-                         const CallConstants& constants) noexcept;
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
+    void
+    processChannels(std::span<const double, maxChannels> dry, std::span<double, maxChannels> wet,
+                    std::span<const double, 3> characterWeights, std::span<const double, 3> filterWeights,
+                    double build, double appliedDrive, const CallConstants& constants) noexcept;
     void refreshCoefficients(std::span<const double, 3> filterWeights, bool harmonicMode,
                              double build) noexcept;
+    void refreshLanes() noexcept;
     void glideHarmonicMix(bool harmonicMode) noexcept;
     void updateHeavyActivity(double appliedDrive, double heavyWeight) noexcept;
     double drive(int channel, double x, std::span<const double, 3> characterWeights, double appliedDrive,
@@ -67,6 +72,12 @@ private:
     double filter(int channel, double v, std::span<const double, 3> filterWeights, double fade,
                   const CallConstants& constants) noexcept;
     double resonatorSum(int channel, double v) noexcept;
+    void driveStereo(std::span<const double, maxChannels> dry, std::array<double, maxChannels>& driven,
+                     std::span<const double, 3> characterWeights, double appliedDrive,
+                     const CallConstants& constants) noexcept;
+    void filterAndToneStereo(const std::array<double, maxChannels>& driven,
+                             std::array<double, maxChannels>& out, std::span<const double, 3> filterWeights,
+                             double fade, const CallConstants& constants) noexcept;
     double finalTone(int channel, double y, std::span<const double, 3> filterWeights,
                      const CallConstants& constants) noexcept;
 
@@ -97,6 +108,22 @@ private:
     double toneHighCoefficient = 0.0;
     std::array<std::array<double, 2>, maxChannels> toneState{};
     double toneAmount = 0.0;
+    // The coefficients above that change only on a refresh, once for each lane of the
+    // two-channel path, so that it need not spread them on every sample.
+    struct alignas(16) BothLanes
+    {
+        double left = 0.0;
+        double right = 0.0;
+    };
+    std::array<BothLanes, 3> filterGLanes{};
+    std::array<BothLanes, 3> filterDenominatorLanes{BothLanes{1.0, 1.0}, BothLanes{1.0, 1.0},
+                                                    BothLanes{1.0, 1.0}};
+    BothLanes toneLowLanes{};
+    BothLanes toneHighLanes{};
+    BothLanes toneAmountLanes{};
+    // The low-pass and high-pass fade of the last Build value seen; NaN: none yet.
+    double fadeBuild = std::numeric_limits<double>::quiet_NaN();
+    double fadeOfBuild = 0.0;
     std::int32_t refreshCounter = 0;
     bool active = false;
     bool heavyActive = false;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 // std::floor, cheaper where the processor has no rounding instruction (x86 before SSE4.1):
 // musical positions stay far below 2^52, where truncation through an integer is exact.
@@ -23,6 +24,13 @@ inline double fractionalPart(double x)
 }
 
 // Where one sample sits in the rhythm.
+// Step lengths are compared exactly on purpose: any change of rate, however small, is a new
+// grid (std::equal_to keeps the comparison without a float-equality warning in strict builds).
+inline bool sameLength(double a, double b) noexcept
+{
+    return std::equal_to<double>{}(a, b);
+}
+
 struct StepPosition
 {
     double phase = 0.0;    // 0 (step start) .. 1 inside the current step
@@ -70,7 +78,7 @@ public:
     bool isSteady() const noexcept
     {
         return !firstSampleOfBlock && block.running && block.currentRevision && !block.hzMode &&
-               !snapPending && stepQuarters == block.stepLength;
+               !snapPending && sameLength(stepQuarters, block.stepLength);
     }
     SteadyGrid steadyGrid() const noexcept
     {
@@ -176,7 +184,7 @@ inline double StepClock::followCurrentGrid() noexcept
         gridAnchor = wantedStep > block.barQuarters ? position : 0.0;
         snapPending = false;
     }
-    else if (wantedStep == stepQuarters)
+    else if (sameLength(wantedStep, stepQuarters))
     {
         snapPending = false;
     }

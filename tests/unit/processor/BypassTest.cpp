@@ -1,5 +1,9 @@
 #include "ProcessorFixture.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace
 {
 constexpr int blockSize = 480;
@@ -21,9 +25,11 @@ std::vector<float> renderConstant(Processor& processor, float input, int blocks,
     return {buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize};
 }
 
+// Dry means bit for bit, so the comparison is exact.
 bool allEqual(const std::vector<float>& samples, float value)
 {
-    return std::all_of(samples.begin(), samples.end(), [value](float s) { return s == value; });
+    return std::all_of(samples.begin(), samples.end(),
+                       [value](float s) { return std::equal_to<float>{}(s, value); });
 }
 } // namespace
 
