@@ -199,46 +199,50 @@ def path_commands(d):
     return ops
 
 
-def draw_svg_on_canvas(c, file, x, y, width, colour=None):
-    """Draws a generated drawing with its view box's left edge at x, top at y (PDF units, y up)."""
+def placed_svg(file, x, y, width):
+    """A generated drawing's view box, scale and filled paths, placed with the view box's left
+    edge at x and top at y (y up): (view box, scale, [(fill, [(op, points)])])."""
     text = (DRAWINGS / file).read_text(encoding="utf-8")
     vb = [float(v) for v in re.search(r'viewBox="([^"]+)"', text).group(1).split()]
     s = width / vb[2]
-    for fill, d in svg_paths(file):
+    paths = [
+        (fill, [(op, [(x + (px - vb[0]) * s, y - (py - vb[1]) * s) for px, py in pts])
+                for op, pts in path_commands(d)])
+        for fill, d in svg_paths(file)
+    ]
+    return text, vb, s, paths
+
+
+def trace(path, commands, close):
+    for op, q in commands:
+        if op == "M":
+            path.moveTo(*q[0])
+        elif op == "L":
+            path.lineTo(*q[0])
+        elif op == "C":
+            path.curveTo(q[0][0], q[0][1], q[1][0], q[1][1], q[2][0], q[2][1])
+        else:
+            close(path)
+
+
+def draw_svg_on_canvas(c, file, x, y, width, colour=None):
+    """Draws a generated drawing with its view box's left edge at x, top at y (PDF units, y up)."""
+    _, vb, s, paths = placed_svg(file, x, y, width)
+    for fill, commands in paths:
         c.setFillColor(colour or colors.HexColor(fill))
         p = c.beginPath()
-        for op, pts in path_commands(d):
-            q = [(x + (px - vb[0]) * s, y - (py - vb[1]) * s) for px, py in pts]
-            if op == "M":
-                p.moveTo(*q[0])
-            elif op == "L":
-                p.lineTo(*q[0])
-            elif op == "C":
-                p.curveTo(q[0][0], q[0][1], q[1][0], q[1][1], q[2][0], q[2][1])
-            else:
-                p.close()
+        trace(p, commands, lambda path: path.close())
         c.drawPath(p, stroke=0, fill=1, fillMode=1)
     return vb[3] * s
 
 
 def svg_group(file, x, y, width, colour=None):
     """The same drawing as a reportlab graphics group, top-left corner at (x, y) of a Drawing."""
-    text = (DRAWINGS / file).read_text(encoding="utf-8")
-    vb = [float(v) for v in re.search(r'viewBox="([^"]+)"', text).group(1).split()]
-    s = width / vb[2]
+    text, vb, s, paths = placed_svg(file, x, y, width)
     g = shapes.Group()
-    for fill, d in svg_paths(file):
+    for fill, commands in paths:
         p = shapes.Path(fillColor=colour or colors.HexColor(fill), strokeColor=None, fillMode=1)
-        for op, pts in path_commands(d):
-            q = [(x + (px - vb[0]) * s, y - (py - vb[1]) * s) for px, py in pts]
-            if op == "M":
-                p.moveTo(*q[0])
-            elif op == "L":
-                p.lineTo(*q[0])
-            elif op == "C":
-                p.curveTo(q[0][0], q[0][1], q[1][0], q[1][1], q[2][0], q[2][1])
-            else:
-                p.closePath()
+        trace(p, commands, lambda path: path.closePath())
         g.add(p)
     for m in re.finditer(r'<(circle|ellipse) ([^>]+)/>', text):
         a = dict(re.findall(r'(\w+)="([^"]+)"', m.group(2)))
