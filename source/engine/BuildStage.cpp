@@ -1,3 +1,5 @@
+// The Build tone stage of the current sound revision: drive characters and automatic gain,
+// the sweeping filters and harmonic resonators, and the final tone shelf.
 #include "BuildStage.h"
 
 #include "DriveShapers.h"

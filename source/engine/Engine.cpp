@@ -1,12 +1,15 @@
+// The engine's per-block routine: clock decision, smoothing of the settings, the pulse and
+// stereo output, and the hand-over to the tone stage of the selected sound revision.
 #include "Engine.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <span>
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 
 // Moves value towards target by at most maxStep, landing on it exactly.
 void slew(double& value, double target, double maxStep)

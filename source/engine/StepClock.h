@@ -1,5 +1,7 @@
 #pragma once
 
+// StepClock, the engine's clock and step grid, with the position arithmetic it is built on.
+
 #include "EngineSettings.h"
 #include "TransportInfo.h"
 
