@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 // How far the gate is open (0 closed .. 1 open) at `phase` (0 <= phase < 1) of one step lasting
 // `stepMs`. The gate rises over the attack from the step start, falls over the release so that
@@ -13,7 +14,7 @@ inline double gateShape(double phase, double stepMs, double attackMs, double rel
 
 namespace gateShapeDetail
 {
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 
 // Ramps shorter than this would divide by zero; a nanosecond is a step as far as the ear goes.
 constexpr double shortestRampMs = 1e-6;

@@ -4,10 +4,11 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 double halfCosine(double x)

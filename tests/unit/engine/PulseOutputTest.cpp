@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <numbers>
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 constexpr double sqrt2 = 1.4142135623730951;
 constexpr int settleSamples = 24000; // half a second: every one-pole and slew has arrived
 

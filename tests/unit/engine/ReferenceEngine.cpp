@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 
 double fractionalPart(double x)
 {
