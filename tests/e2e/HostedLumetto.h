@@ -1,10 +1,10 @@
 #pragma once
 
+#include "HostState.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,16 +14,6 @@ namespace e2e
 {
 inline constexpr double sampleRate = 48000.0;
 inline constexpr int blockSize = 512;
-
-// How a VST3 host names a parameter of a JUCE plug-in: the string id hashed with
-// h = 31 * h + c and the top bit cleared.
-constexpr std::uint32_t hostIdOf(std::string_view identifier)
-{
-    std::uint32_t hash = 0;
-    for (const char c : identifier)
-        hash = 31u * hash + static_cast<unsigned char>(c);
-    return hash & 0x7fffffffu;
-}
 
 inline std::unique_ptr<host::HostedPlugin> loadLumetto()
 {

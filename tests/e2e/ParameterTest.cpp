@@ -73,8 +73,8 @@ TEST_F(LumettoParameters, HostKnowsBypassAndAttackByTheirHashedIds)
 
     EXPECT_EQ(hostIds.at("773352680"), "Bypass");
     EXPECT_EQ(hostIds.at("1668579069"), "Attack");
-    EXPECT_EQ(hostIdOf("bypass"), 773352680u);
-    EXPECT_EQ(hostIdOf("attack_ms"), 1668579069u);
+    EXPECT_EQ(host::vst3ParameterId("bypass"), 773352680u);
+    EXPECT_EQ(host::vst3ParameterId("attack_ms"), 1668579069u);
 }
 
 TEST_F(LumettoParameters, ListsTheTwentyOneParametersWithIdsNamesLabelsAndDefaults)
@@ -90,7 +90,7 @@ TEST_F(LumettoParameters, ListsTheTwentyOneParametersWithIdsNamesLabelsAndDefaul
             dynamic_cast<const juce::HostedAudioProcessorParameter*>(parameters[static_cast<int>(index)]);
         ASSERT_NE(hosted, nullptr);
 
-        EXPECT_EQ(hosted->getParameterID(), juce::String(hostIdOf(row.id)));
+        EXPECT_EQ(hosted->getParameterID(), juce::String(host::vst3ParameterId(row.id)));
         EXPECT_EQ(hosted->getName(128), row.name);
         EXPECT_EQ(hosted->getLabel(), row.label);
         EXPECT_TRUE(hosted->isAutomatable());

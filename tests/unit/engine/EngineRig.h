@@ -58,19 +58,8 @@ public:
     {
         transport.isPlaying = false;
         transport.ppqValid = positionValid;
-        Trace trace;
-        const double advance = advancePerSample(transport.bpm);
-        for (int done = 0; done < numSamples; done += blockSize)
-        {
-            transport.ppqPosition = hostPosition;
-            const int n = std::min(blockSize, numSamples - done);
-            const Trace block = renderBlock(n);
-            for (int i = 0; i < n; ++i)
-                trace.position.push_back(clockStart + (done + i) * advance);
-            trace.left.insert(trace.left.end(), block.left.begin(), block.left.end());
-            trace.right.insert(trace.right.end(), block.right.begin(), block.right.end());
-        }
-        return trace;
+        return run(clockStart, numSamples, blockSize,
+                   [&](double, EngineSettings&) { transport.ppqPosition = hostPosition; });
     }
 
     // One block of constant 1.0 with the transport as it is.
@@ -91,6 +80,8 @@ public:
     int numChannels = 2;
 
 private:
+    // Renders numSamples in blocks; the trace's positions count on from `from` at the tempo.
+    // Playing hosts report the block's start; the script may override that or the settings.
     Trace run(double from, int numSamples, int blockSize, const BlockScript& script)
     {
         Trace trace;
@@ -98,9 +89,9 @@ private:
         for (int done = 0; done < numSamples; done += blockSize)
         {
             const double blockStart = from + done * advance;
+            transport.ppqPosition = blockStart;
             if (script)
                 script(blockStart, settings);
-            transport.ppqPosition = blockStart;
             const int n = std::min(blockSize, numSamples - done);
             const Trace block = renderBlock(n);
             for (int i = 0; i < n; ++i)
