@@ -1,4 +1,5 @@
-# Settings shared by every target that compiles JUCE modules.
+# Settings shared by every target that compiles JUCE modules. Modal loops stay off: the plug-in
+# runs inside a host's window, where a nested event loop can deadlock the host.
 
 set(LUMETTO_JUCE_DEFINITIONS
   JUCE_WEB_BROWSER=0
@@ -7,7 +8,6 @@ set(LUMETTO_JUCE_DEFINITIONS
   JUCE_USE_OGGVORBIS=0
   JUCE_VST3_CAN_REPLACE_VST2=0
   JUCE_REPORT_APP_USAGE=0
-  JUCE_MODAL_LOOPS_PERMITTED=1
   JUCE_STRICT_REFCOUNTEDPOINTER=1)
 
 # Lets a plain executable (tests, benchmarks) compile against a JUCE static library target:
