@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace ui
+{
+// A slider that, besides dragging, typing and double-click reset, reports a plain click as a
+// tap: a left click without modifiers that moved no more than a few pixels.
+class TapSlider : public juce::Slider
+{
+public:
+    TapSlider();
+    ~TapSlider() override;
+
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+
+    std::function<void()> onTap;
+
+private:
+    bool dragged = false;
+};
+} // namespace ui
