@@ -1,0 +1,72 @@
+#include "TemporaryHome.h"
+
+#include <cstdlib>
+
+namespace
+{
+juce::String environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? juce::String(value) : juce::String();
+}
+
+void setEnvironment(const char* name, const juce::String& value)
+{
+    if (value.isEmpty())
+        ::unsetenv(name);
+    else
+        ::setenv(name, value.toRawUTF8(), 1);
+}
+} // namespace
+
+TemporaryHome::TemporaryHome()
+    : home(juce::File::createTempFile("home")), bin(home.getChildFile("bin")),
+      log(home.getChildFile("opened.log")), savedHome(environment("HOME")),
+      savedConfigHome(environment("XDG_CONFIG_HOME")), savedPath(environment("PATH"))
+{
+    home.createDirectory();
+    bin.createDirectory();
+    const auto opener = bin.getChildFile("xdg-open");
+    opener.replaceWithText("#!/bin/sh\n"
+                           "printf '%s\\n' \"$1\" >> '" +
+                           log.getFullPathName() +
+                           "'\n"
+                           "[ -e '" +
+                           bin.getFullPathName() +
+                           "/fail' ] && exit 3\n"
+                           "exit 0\n");
+    opener.setExecutePermission(true);
+
+    setEnvironment("HOME", home.getFullPathName());
+    setEnvironment("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName());
+    setEnvironment("PATH", bin.getFullPathName() + ":" + savedPath);
+}
+
+TemporaryHome::~TemporaryHome()
+{
+    setEnvironment("HOME", savedHome);
+    setEnvironment("XDG_CONFIG_HOME", savedConfigHome);
+    setEnvironment("PATH", savedPath);
+    home.setReadOnly(false, true);
+    home.deleteRecursively();
+}
+
+juce::StringArray TemporaryHome::openedPaths(int expectedCalls) const
+{
+    juce::StringArray lines;
+    for (int waited = 0; waited < 2000; waited += 10)
+    {
+        lines.clear();
+        log.readLines(lines);
+        lines.removeEmptyStrings();
+        if (lines.size() >= expectedCalls)
+            break;
+        juce::Thread::sleep(10);
+    }
+    return lines;
+}
+
+void TemporaryHome::makeOpenerFail() const
+{
+    bin.getChildFile("fail").create();
+}
