@@ -21,8 +21,9 @@ void setEnvironment(const char* name, const juce::String& value)
 
 TemporaryHome::TemporaryHome()
     : home(juce::File::createTempFile("home")), bin(home.getChildFile("bin")),
-      log(home.getChildFile("opened.log")), savedHome(environment("HOME")),
-      savedConfigHome(environment("XDG_CONFIG_HOME")), savedPath(environment("PATH"))
+      log(home.getChildFile("opened.log")), dialogAnswer(home.getChildFile("dialog-answer")),
+      savedHome(environment("HOME")), savedConfigHome(environment("XDG_CONFIG_HOME")),
+      savedPath(environment("PATH"))
 {
     home.createDirectory();
     bin.createDirectory();
@@ -36,6 +37,15 @@ TemporaryHome::TemporaryHome()
                            "/fail' ] && exit 3\n"
                            "exit 0\n");
     opener.setExecutePermission(true);
+
+    const auto dialog = bin.getChildFile("zenity");
+    dialog.replaceWithText("#!/bin/sh\n"
+                           "[ -e '" +
+                           dialogAnswer.getFullPathName() +
+                           "' ] || exit 1\n"
+                           "cat '" +
+                           dialogAnswer.getFullPathName() + "'\n");
+    dialog.setExecutePermission(true);
 
     setEnvironment("HOME", home.getFullPathName());
     setEnvironment("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName());
@@ -64,6 +74,11 @@ juce::StringArray TemporaryHome::openedPaths(int expectedCalls) const
         juce::Thread::sleep(10);
     }
     return lines;
+}
+
+void TemporaryHome::answerFileDialogsWith(const juce::File& chosen) const
+{
+    dialogAnswer.replaceWithText(chosen.getFullPathName() + "\n");
 }
 
 void TemporaryHome::makeOpenerFail() const

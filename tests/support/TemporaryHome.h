@@ -2,9 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-// Points HOME and XDG_CONFIG_HOME at a fresh temporary folder for its lifetime, and puts a
-// stand-in `xdg-open` first on PATH that only records what it was asked to open. No test that
-// holds one reads or writes the real user folders or starts a viewer.
+// Points HOME and XDG_CONFIG_HOME at a fresh temporary folder for its lifetime, and puts
+// stand-ins first on PATH: an `xdg-open` that only records what it was asked to open, and a
+// `zenity` (the file dialog JUCE runs on Linux) that answers with a file the test chose. No test
+// that holds one reads or writes the real user folders, starts a viewer or waits for a person.
 class TemporaryHome
 {
 public:
@@ -19,6 +20,9 @@ public:
     // stand-in runs detached from the caller, so this waits briefly for `expectedCalls`.
     juce::StringArray openedPaths(int expectedCalls = 1) const;
 
+    // The file that the next file dialogs choose; none (the default) cancels them.
+    void answerFileDialogsWith(const juce::File& chosen) const;
+
     // Makes the stand-in fail (exit status 3, as xdg-open does when it finds no application).
     void makeOpenerFail() const;
 
@@ -26,5 +30,6 @@ private:
     juce::File home;
     juce::File bin;
     juce::File log;
+    juce::File dialogAnswer;
     juce::String savedHome, savedConfigHome, savedPath;
 };

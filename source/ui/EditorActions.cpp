@@ -1,0 +1,181 @@
+// What the window's unbound controls do: the Depth and Rate taps, the mode buttons, the three
+// popup menus and the dice. Every parameter change is one host gesture, so hosts record one
+// undo step per change.
+#include "Editor.h"
+#include "ParameterIds.h"
+#include "PresetLibrary.h"
+#include "Processor.h"
+
+namespace ui
+{
+namespace
+{
+constexpr int runWhileStoppedItemId = 10;
+constexpr int harmonicItemId = 4;
+
+struct PopupItem
+{
+    int id;
+    const char* text;
+    bool ticked;
+};
+
+// Shows a menu drawn by the Style next to `target`; the result reaches `onResult` later, and
+// only while the editor still exists and an item was chosen.
+void showPopup(juce::Component::SafePointer<juce::Component> editor, juce::LookAndFeel& style,
+               juce::Component& target, std::initializer_list<PopupItem> items, int separatorBeforeId,
+               std::function<void(int)> onResult)
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel(&style);
+    for (const auto& item : items)
+    {
+        if (item.id == separatorBeforeId)
+            menu.addSeparator();
+        menu.addItem(item.id, item.text, true, item.ticked);
+    }
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&target),
+                       [editor, onResult = std::move(onResult)](int chosenId)
+                       {
+                           if (editor != nullptr && chosenId != 0)
+                               onResult(chosenId);
+                       });
+}
+} // namespace
+
+void Editor::flipFlag(const char* parameterId, bool isOn)
+{
+    setParameterValue(parameterId, isOn ? 0.0f : 1.0f);
+}
+
+void Editor::onDepthTap()
+{
+    processor.toggleDepth();
+}
+
+void Editor::onRateTap()
+{
+    flipFlag(ParameterIds::rateMode, processor.getEngineSettings().rateModeHz);
+    rateKnob->configureRate(processor, processor.getEngineSettings().rateModeHz);
+    snapButton.setEnabled(!processor.getEngineSettings().rateModeHz);
+    timingButton.setEnabled(!processor.getEngineSettings().rateModeHz);
+}
+
+void Editor::onSnapClicked()
+{
+    flipFlag(ParameterIds::snapRate, processor.getEngineSettings().snapRate);
+}
+
+void Editor::onLinkClicked()
+{
+    flipFlag(ParameterIds::driveLink, processor.getEngineSettings().driveLink);
+}
+
+void Editor::onSyncClicked()
+{
+    setParameterValue(ParameterIds::rateMode, 0.0f);
+}
+
+void Editor::onHzClicked()
+{
+    setParameterValue(ParameterIds::rateMode, 1.0f);
+}
+
+void Editor::onPulseClicked()
+{
+    setParameterValue(ParameterIds::stereoMode, 0.0f);
+}
+
+void Editor::onPanClicked()
+{
+    // Choosing Pan in this editor asks for the pan to swing by its width alone, whatever Depth.
+    processor.independentPan.store(true);
+    processor.updateHostDisplay(
+        juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
+    setParameterValue(ParameterIds::stereoMode, 1.0f);
+    if (processor.getEngineSettings().stereoPhase == 0.0)
+        setParameterValue(ParameterIds::stereoPhase, 180.0f);
+}
+
+void Editor::onRandomizeClicked()
+{
+    processor.randomizeParameters(juce::Random::getSystemRandom());
+    currentPresetName.clear();
+    currentPresetFile = juce::File();
+    presetMenu.setSelectedId(0, juce::dontSendNotification);
+    presetMenu.setText("Custom", juce::dontSendNotification);
+    timerCallback();
+}
+
+void Editor::onTimingClicked()
+{
+    const auto s = processor.getEngineSettings();
+    showPopup(this, style, timingButton,
+              {{1, "Straight", s.timing == 0},
+               {2, "Dotted", s.timing == 1},
+               {3, "Triplet", s.timing == 2},
+               {runWhileStoppedItemId, "Run while stopped", s.runWhileStopped}},
+              runWhileStoppedItemId, [this](int id) { onTimingMenuResult(id); });
+}
+
+void Editor::onFilterSelectorClicked()
+{
+    const auto s = processor.getEngineSettings();
+    showPopup(this, style, filterSelector,
+              {{1, "Low Pass", s.filterType == 0 && !s.harmonicMode},
+               {2, "High Pass", s.filterType == 1 && !s.harmonicMode},
+               {3, "Peak", s.filterType == 2 && !s.harmonicMode},
+               {harmonicItemId, "Harmonic", s.filterType == 2 && s.harmonicMode}},
+              0, [this](int id) { onFilterMenuResult(id); });
+}
+
+void Editor::onCharacterSelectorClicked()
+{
+    const auto s = processor.getEngineSettings();
+    showPopup(this, style, characterSelector,
+              {{1, "Warm", s.driveCharacter == 0},
+               {2, "Grit", s.driveCharacter == 1},
+               {3, "Heavy", s.driveCharacter == 2}},
+              0, [this](int id) { onCharacterMenuResult(id); });
+}
+
+void Editor::onTimingMenuResult(int itemId)
+{
+    if (itemId == runWhileStoppedItemId)
+        flipFlag(ParameterIds::runWhileStopped, processor.getEngineSettings().runWhileStopped);
+    else
+        setParameterValue(ParameterIds::timing, static_cast<float>(itemId - 1));
+}
+
+void Editor::onFilterMenuResult(int itemId)
+{
+    setParameterValue(ParameterIds::filterType,
+                      itemId == harmonicItemId ? 2.0f : static_cast<float>(itemId - 1));
+    setParameterValue(ParameterIds::harmonicMode, itemId == harmonicItemId ? 1.0f : 0.0f);
+}
+
+void Editor::onCharacterMenuResult(int itemId)
+{
+    setParameterValue(ParameterIds::driveCharacter, static_cast<float>(itemId - 1));
+}
+
+void Editor::onPreviousPresetClicked()
+{
+    stepPreset(-1);
+}
+
+void Editor::onNextPresetClicked()
+{
+    stepPreset(+1);
+}
+
+void Editor::onPresetMenuBeforePopup()
+{
+    refreshPresetMenu();
+}
+
+void Editor::onPresetMenuChanged()
+{
+    onPresetMenuChange();
+}
+} // namespace ui

@@ -1,0 +1,166 @@
+#include "EditorFixture.h"
+
+class EditorActions : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        openEditor();
+        listenAsHost();
+    }
+
+    void click(const char* title) { control<juce::Button>(title).onClick(); }
+};
+
+TEST_F(EditorActions, EachButtonWritesItsParametersAsOneGestureEach)
+{
+    struct Case
+    {
+        const char* button;
+        std::vector<std::pair<const char*, float>> start;
+        std::vector<juce::String> written;
+        std::vector<std::pair<const char*, float>> after;
+    };
+    const Case cases[] = {
+        {"Snap rate changes",
+         {{ParameterIds::snapRate, 0.0f}},
+         {"snap_rate"},
+         {{ParameterIds::snapRate, 1.0f}}},
+        {"Snap rate changes",
+         {{ParameterIds::snapRate, 1.0f}},
+         {"snap_rate"},
+         {{ParameterIds::snapRate, 0.0f}}},
+        {"Build and Drive linked",
+         {{ParameterIds::driveLink, 1.0f}},
+         {"drive_link"},
+         {{ParameterIds::driveLink, 0.0f}}},
+        {"Build and Drive linked",
+         {{ParameterIds::driveLink, 0.0f}},
+         {"drive_link"},
+         {{ParameterIds::driveLink, 1.0f}}},
+        {"Hz rate mode", {{ParameterIds::rateMode, 0.0f}}, {"rate_mode"}, {{ParameterIds::rateMode, 1.0f}}},
+        {"Sync rate mode", {{ParameterIds::rateMode, 1.0f}}, {"rate_mode"}, {{ParameterIds::rateMode, 0.0f}}},
+        {"Pulse stereo mode",
+         {{ParameterIds::stereoMode, 1.0f}, {ParameterIds::stereoPhase, 0.0f}},
+         {"stereo_mode"},
+         {{ParameterIds::stereoMode, 0.0f}, {ParameterIds::stereoPhase, 0.0f}}},
+        {"Pan stereo mode",
+         {{ParameterIds::stereoMode, 0.0f}, {ParameterIds::stereoPhase, 0.0f}},
+         {"stereo_mode", "stereo_phase"},
+         {{ParameterIds::stereoMode, 1.0f}, {ParameterIds::stereoPhase, 180.0f}}},
+        {"Pan stereo mode",
+         {{ParameterIds::stereoMode, 0.0f}, {ParameterIds::stereoPhase, 0.001f}},
+         {"stereo_mode"},
+         {{ParameterIds::stereoMode, 1.0f}, {ParameterIds::stereoPhase, 0.001f}}},
+        {"Pan stereo mode",
+         {{ParameterIds::stereoMode, 1.0f}, {ParameterIds::stereoPhase, 0.0f}},
+         {"stereo_mode", "stereo_phase"},
+         {{ParameterIds::stereoMode, 1.0f}, {ParameterIds::stereoPhase, 180.0f}}},
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto& [id, value] : c.start)
+            setFromHost(id, value);
+        host.events.clear();
+        click(c.button);
+        EXPECT_EQ(host.gesturedWrites(), c.written) << c.button;
+        for (const auto& [id, value] : c.after)
+            EXPECT_NEAR(plain(id), value, 1e-4) << c.button << " " << id;
+    }
+}
+
+TEST_F(EditorActions, PanAlwaysAsksForIndependentPanAndTellsTheHostPulseNever)
+{
+    processor.independentPan.store(false);
+    setFromHost(ParameterIds::stereoMode, 1.0f);
+    click("Pan stereo mode");
+    EXPECT_TRUE(processor.independentPan.load());
+    EXPECT_EQ(host.nonParameterStateChanges, 1) << "also when Pan was already selected";
+
+    processor.independentPan.store(false);
+    click("Pulse stereo mode");
+    EXPECT_FALSE(processor.independentPan.load());
+    EXPECT_EQ(host.nonParameterStateChanges, 1);
+}
+
+TEST_F(EditorActions, RateTapSwitchesModeAndRebindsAtOnce)
+{
+    auto& rate = knob("Rate").slider;
+    ASSERT_TRUE(rate.onTap);
+    rate.onTap();
+    EXPECT_EQ(plain(ParameterIds::rateMode), 1.0f);
+    EXPECT_TRUE(static_cast<bool>(rate.getProperties()["hzMode"]));
+    EXPECT_FALSE(control("Snap rate changes").isEnabled());
+    EXPECT_FALSE(control("Timing modifier").isEnabled());
+    EXPECT_EQ(host.gesturedWrites(), std::vector<juce::String>{"rate_mode"});
+
+    rate.onTap();
+    EXPECT_EQ(plain(ParameterIds::rateMode), 0.0f);
+    EXPECT_FALSE(static_cast<bool>(rate.getProperties()["hzMode"]));
+    EXPECT_TRUE(control("Snap rate changes").isEnabled());
+    EXPECT_TRUE(control("Timing modifier").isEnabled());
+}
+
+TEST_F(EditorActions, DepthTapMutesAndRestores)
+{
+    setFromHost(ParameterIds::depthPct, 64.0f);
+    auto& depth = knob("Depth").slider;
+    ASSERT_TRUE(depth.onTap);
+    host.events.clear();
+    depth.onTap();
+    EXPECT_EQ(plain(ParameterIds::depthPct), 0.0f);
+    depth.onTap();
+    EXPECT_NEAR(plain(ParameterIds::depthPct), 64.0f, 1e-4);
+    EXPECT_EQ(host.gesturedWrites(), (std::vector<juce::String>{"depth_pct", "depth_pct"}));
+}
+
+TEST_F(EditorActions, RandomizeLeavesTheSessionSettingsAloneAndShowsCustom)
+{
+    const std::pair<const char*, float> protectedValues[] = {
+        {ParameterIds::outputDb, -7.5f},       {ParameterIds::bypass, 1.0f},
+        {ParameterIds::rateMode, 1.0f},        {ParameterIds::rateHz, 13.0f},
+        {ParameterIds::runWhileStopped, 0.0f},
+    };
+    for (const auto& [id, value] : protectedValues)
+        setFromHost(id, value);
+
+    std::map<juce::String, float> before;
+    for (auto* parameter : processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            before[withId->paramID] = plain(withId->paramID.toRawUTF8());
+
+    int changed = 0;
+    for (int roll = 0; roll < 5; ++roll)
+    {
+        host.events.clear();
+        click("Randomize");
+        const auto writes = host.gesturedWrites();
+        EXPECT_EQ(writes.size(), 16u) << "one gesture per randomised parameter";
+        for (const auto& [id, value] : protectedValues)
+        {
+            EXPECT_FLOAT_EQ(plain(id), value) << id;
+            EXPECT_EQ(std::count(writes.begin(), writes.end(), juce::String(id)), 0) << id;
+        }
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
+            const float value = plain(ranged->paramID.toRawUTF8());
+            const auto range = ranged->getNormalisableRange();
+            EXPECT_GE(value, range.start) << ranged->paramID;
+            EXPECT_LE(value, range.end) << ranged->paramID;
+            changed += value != before[ranged->paramID] ? 1 : 0;
+        }
+        auto& menu = control<ui::PresetMenu>("Preset");
+        EXPECT_EQ(menu.getSelectedId(), 0);
+        EXPECT_EQ(menu.getText(), "Custom");
+    }
+    EXPECT_GT(changed, 10) << "the dice changed next to nothing";
+}
+
+TEST_F(EditorActions, RandomizeShowsTheNewValuesAtOnce)
+{
+    click("Randomize");
+    EXPECT_NEAR(knob("Attack").slider.getValue(), plain(ParameterIds::attackMs), 1e-3);
+    EXPECT_EQ(control<juce::TextButton>("Build enabled").getButtonText(),
+              plain(ParameterIds::buildEnabled) >= 0.5f ? "ON" : "OFF");
+}

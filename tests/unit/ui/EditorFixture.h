@@ -1,0 +1,137 @@
+#pragma once
+
+#include "Editor.h"
+#include "ParameterIds.h"
+#include "Processor.h"
+#include "TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// The depth-first first component under `root` with this accessibility title (or, failing that,
+// component name), of type C.
+template <typename C = juce::Component> C* findControl(juce::Component& root, const juce::String& titleOrName)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* typed = dynamic_cast<C*>(child);
+            typed != nullptr && (child->getTitle() == titleOrName || child->getName() == titleOrName))
+            return typed;
+        if (auto* found = findControl<C>(*child, titleOrName))
+            return found;
+    }
+    return nullptr;
+}
+
+// What a host sees of the plug-in's parameters: every value change and every gesture.
+struct HostRecorder : juce::AudioProcessorListener
+{
+    struct Event
+    {
+        char kind; // 'b' begin, 'v' value, 'e' end
+        juce::String parameterId;
+    };
+    std::vector<Event> events;
+    int nonParameterStateChanges = 0;
+    Processor* processor = nullptr;
+
+    juce::String idOf(int index) const
+    {
+        auto* parameter =
+            dynamic_cast<juce::AudioProcessorParameterWithID*>(processor->getParameters()[index]);
+        return parameter != nullptr ? parameter->paramID : juce::String();
+    }
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
+    {
+        events.push_back({'v', idOf(index)});
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        nonParameterStateChanges += details.nonParameterStateChanged ? 1 : 0;
+    }
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
+    {
+        events.push_back({'b', idOf(index)});
+    }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
+    {
+        events.push_back({'e', idOf(index)});
+    }
+
+    // The parameters written, in order, each inside one complete gesture; empty when any write
+    // was not wrapped in exactly one begin and one end.
+    std::vector<juce::String> gesturedWrites() const
+    {
+        std::vector<juce::String> written;
+        for (size_t i = 0; i < events.size(); ++i)
+        {
+            const auto& e = events[i];
+            if (e.kind != 'b' || i + 2 >= events.size() || events[i + 1].kind != 'v' ||
+                events[i + 2].kind != 'e' || events[i + 1].parameterId != e.parameterId ||
+                events[i + 2].parameterId != e.parameterId)
+                return {};
+            written.push_back(e.parameterId);
+            i += 2;
+        }
+        return written;
+    }
+};
+
+// A processor as a host has it, with its editor, in a temporary home so that nothing touches
+// the real user folders.
+class EditorFixture : public ::testing::Test
+{
+protected:
+    EditorFixture() { processor.prepareToPlay(48000.0, 512); }
+    ~EditorFixture() override
+    {
+        editor.reset();
+        processor.removeListener(&host);
+    }
+
+    ui::Editor& openEditor()
+    {
+        editor = std::make_unique<ui::Editor>(processor);
+        return *editor;
+    }
+
+    void listenAsHost()
+    {
+        host.processor = &processor;
+        processor.addListener(&host);
+    }
+
+    float plain(const char* id) const { return processor.parameters.getRawParameterValue(id)->load(); }
+
+    // A change made from the host's side, as automation would make it.
+    void setFromHost(const char* id, float plainValue)
+    {
+        auto* parameter = processor.parameters.getParameter(id);
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(plainValue));
+    }
+
+    template <typename C = juce::Component> C& control(const juce::String& titleOrName)
+    {
+        auto* found = findControl<C>(editor->getContent(), titleOrName);
+        if (found == nullptr)
+            throw std::runtime_error("no control " + titleOrName.toStdString());
+        return *found;
+    }
+
+    ui::Knob& knob(const juce::String& name)
+    {
+        for (auto* child : editor->getContent().getChildren())
+            if (auto* k = dynamic_cast<ui::Knob*>(child); k != nullptr && k->slider.getName() == name)
+                return *k;
+        throw std::runtime_error("no knob " + name.toStdString());
+    }
+
+    juce::String statusText() { return control<juce::Label>("Processing status").getText(); }
+
+    TemporaryHome home;
+    Processor processor;
+    HostRecorder host;
+    std::unique_ptr<ui::Editor> editor;
+};
