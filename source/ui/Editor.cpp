@@ -223,6 +223,7 @@ Editor::~Editor()
 {
     stopTimer();
     presetMenu.hidePopup();
+    releaseStyleFromOpenBoxes();
     savePanel.reset();
     rateKnob->slider.setLookAndFeel(nullptr);
     manualCallout.reset();
@@ -230,6 +231,16 @@ Editor::~Editor()
     for (auto& knob : knobs)
         knob->slider.setLookAndFeel(nullptr);
     setLookAndFeel(nullptr);
+}
+
+void Editor::releaseStyleFromOpenBoxes()
+{
+    // An open popup or question box of this editor lives on the desktop and may outlive it; it
+    // must not go on drawing with a Style that is about to go.
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = modal.getNumModalComponents(); --i >= 0;)
+        if (auto* box = modal.getModalComponent(i); &box->getLookAndFeel() == &style && !isParentOf(box))
+            box->setLookAndFeel(nullptr);
 }
 
 void Editor::resized()

@@ -42,6 +42,7 @@ public:
 
 private:
     void drawBackdrop(juce::Graphics& g);
+    void releaseStyleFromOpenBoxes();
     void updateSelectors(const EngineSettings& settings);
     struct Poll
     {

@@ -3,36 +3,26 @@
 // undo step per change.
 #include "Editor.h"
 #include "ParameterIds.h"
-#include "PresetLibrary.h"
+#include "PopupChoices.h"
 #include "Processor.h"
 
 namespace ui
 {
 namespace
 {
-constexpr int runWhileStoppedItemId = 10;
-constexpr int harmonicItemId = 4;
-
-struct PopupItem
-{
-    int id;
-    const char* text;
-    bool ticked;
-};
-
 // Shows a menu drawn by the Style next to `target`; the result reaches `onResult` later, and
 // only while the editor still exists and an item was chosen.
 void showPopup(juce::Component::SafePointer<juce::Component> editor, juce::LookAndFeel& style,
-               juce::Component& target, std::initializer_list<PopupItem> items, int separatorBeforeId,
+               juce::Component& target, const std::vector<PopupChoice>& choices,
                std::function<void(int)> onResult)
 {
     juce::PopupMenu menu;
     menu.setLookAndFeel(&style);
-    for (const auto& item : items)
+    for (const auto& choice : choices)
     {
-        if (item.id == separatorBeforeId)
+        if (choice.separatorBefore)
             menu.addSeparator();
-        menu.addItem(item.id, item.text, true, item.ticked);
+        menu.addItem(choice.id, choice.text, true, choice.ticked);
     }
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&target),
                        [editor, onResult = std::move(onResult)](int chosenId)
@@ -109,34 +99,20 @@ void Editor::onRandomizeClicked()
 
 void Editor::onTimingClicked()
 {
-    const auto s = processor.getEngineSettings();
-    showPopup(this, style, timingButton,
-              {{1, "Straight", s.timing == 0},
-               {2, "Dotted", s.timing == 1},
-               {3, "Triplet", s.timing == 2},
-               {runWhileStoppedItemId, "Run while stopped", s.runWhileStopped}},
-              runWhileStoppedItemId, [this](int id) { onTimingMenuResult(id); });
+    showPopup(this, style, timingButton, timingChoices(processor.getEngineSettings()),
+              [this](int id) { onTimingMenuResult(id); });
 }
 
 void Editor::onFilterSelectorClicked()
 {
-    const auto s = processor.getEngineSettings();
-    showPopup(this, style, filterSelector,
-              {{1, "Low Pass", s.filterType == 0 && !s.harmonicMode},
-               {2, "High Pass", s.filterType == 1 && !s.harmonicMode},
-               {3, "Peak", s.filterType == 2 && !s.harmonicMode},
-               {harmonicItemId, "Harmonic", s.filterType == 2 && s.harmonicMode}},
-              0, [this](int id) { onFilterMenuResult(id); });
+    showPopup(this, style, filterSelector, filterChoices(processor.getEngineSettings()),
+              [this](int id) { onFilterMenuResult(id); });
 }
 
 void Editor::onCharacterSelectorClicked()
 {
-    const auto s = processor.getEngineSettings();
-    showPopup(this, style, characterSelector,
-              {{1, "Warm", s.driveCharacter == 0},
-               {2, "Grit", s.driveCharacter == 1},
-               {3, "Heavy", s.driveCharacter == 2}},
-              0, [this](int id) { onCharacterMenuResult(id); });
+    showPopup(this, style, characterSelector, characterChoices(processor.getEngineSettings()),
+              [this](int id) { onCharacterMenuResult(id); });
 }
 
 void Editor::onTimingMenuResult(int itemId)
