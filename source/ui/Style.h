@@ -78,12 +78,22 @@ public:
     void drawComboBoxTextWhenNothingSelected(juce::Graphics& g, juce::ComboBox& box,
                                              juce::Label& label) override;
 
+    void drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                          float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                          juce::Slider& slider) override;
+    void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
+                          float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+    juce::Label* createSliderTextBox(juce::Slider& slider) override;
+
     void drawCallOutBoxBackground(juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path,
                                   juce::Image& cachedImage) override;
 
     // A recessed rounded panel: shadow, rim, a face lit from below, an inner edge and a highlight.
     static void drawInsetWell(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour fill,
                               float cornerSize);
+
+    // The face image of the knob with this name, decoded on first use and kept for the module's life.
+    static const juce::Image& knobMaterial(const juce::String& knobName);
 
 private:
     void setPaletteColours();
