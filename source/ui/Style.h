@@ -2,7 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <span>
+#include <vector>
 
 namespace ui
 {
@@ -53,14 +55,60 @@ public:
 
     juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
 
+    void drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                              bool highlighted, bool down) override;
+    juce::Font getTextButtonFont(juce::TextButton& button, int buttonHeight) override;
+    void drawButtonText(juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down) override;
+
+    void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;
+    void drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                           bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                           const juce::String& text, const juce::String& shortcutKeyText,
+                           const juce::Drawable* icon, const juce::Colour* textColour) override;
+    void drawPopupMenuSectionHeader(juce::Graphics& g, const juce::Rectangle<int>& area,
+                                    const juce::String& sectionName) override;
+    juce::Font getPopupMenuFont() override;
+    void getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                   int& idealWidth, int& idealHeight) override;
+
+    void drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                      int buttonW, int buttonH, juce::ComboBox& box) override;
+    juce::Font getComboBoxFont(juce::ComboBox& box) override;
+    void positionComboBoxText(juce::ComboBox& box, juce::Label& label) override;
+    void drawComboBoxTextWhenNothingSelected(juce::Graphics& g, juce::ComboBox& box,
+                                             juce::Label& label) override;
+
+    void drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                          float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                          juce::Slider& slider) override;
+    void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
+                          float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+    juce::Label* createSliderTextBox(juce::Slider& slider) override;
+
+    void drawCallOutBoxBackground(juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path,
+                                  juce::Image& cachedImage) override;
+
     // A recessed rounded panel: shadow, rim, a face lit from below, an inner edge and a highlight.
     static void drawInsetWell(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour fill,
                               float cornerSize);
 
+    // The face image of the knob with this name, decoded on first use and kept for the module's life.
+    static const juce::Image& knobMaterial(const juce::String& knobName);
+
 private:
     void setPaletteColours();
+    void drawIcon(juce::Graphics& g, const juce::TextButton& button, const juce::String& pathData);
 
     juce::Typeface::Ptr displayTypeface;
     juce::Typeface::Ptr bodyTypeface;
+
+    // Icon drawings by path and colour, so that a paint does not parse SVG again.
+    struct CachedIcon
+    {
+        juce::String pathData;
+        juce::String strokeColour;
+        std::unique_ptr<juce::Drawable> drawable;
+    };
+    std::vector<CachedIcon> iconCache;
 };
 } // namespace ui

@@ -145,3 +145,28 @@ TEST(StyleInsetWell, LayersAndCornersFollowTheArea)
         EXPECT_FLOAT_EQ(layers.highlightCorner, c.highlightCorner);
     }
 }
+
+TEST(StylePopupMenu, IdealItemSizeMeasuresTheTextInTheBodyFont)
+{
+    ui::Style style;
+    const auto widthOf = [](const juce::String& text)
+    {
+        const juce::Font figtreeAt14(
+            juce::FontOptions(juce::Typeface::createSystemTypefaceFor(figtree.data(), figtree.size()))
+                .withHeight(14.0f));
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText(figtreeAt14, text, 0.0f, 0.0f);
+        return glyphs.getBoundingBox(0, -1, true).getWidth();
+    };
+    for (const juce::String text :
+         {"Straight", "A preset whose name is long enough to need more room than the rest"})
+    {
+        int width = 0, height = 0;
+        style.getIdealPopupMenuItemSize(text, false, 17, width, height);
+        EXPECT_EQ(width, std::max(static_cast<int>(widthOf(text)) + 64, 260)) << text;
+        EXPECT_EQ(height, 32);
+    }
+    int width = 0, height = 0;
+    style.getIdealPopupMenuItemSize({}, true, 17, width, height);
+    EXPECT_EQ(height, 13);
+}

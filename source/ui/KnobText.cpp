@@ -1,0 +1,60 @@
+#include "KnobText.h"
+
+#include "ParameterIds.h"
+
+#include <cmath>
+
+namespace ui
+{
+double driveLinkFactor(const EngineSettings& settings)
+{
+    return settings.driveLink ? settings.buildPct * settings.buildPct * 0.0001 : 1.0;
+}
+
+juce::String valueToText(double value, bool isDecibel)
+{
+    const juce::String text(value, 1);
+    if (isDecibel && std::abs(value) > 0.0001)
+        return text;
+    return text.trimCharactersAtEnd("0").trimCharactersAtEnd(".");
+}
+
+juce::String driveValueToText(double value, const EngineSettings& settings)
+{
+    return valueToText(value * driveLinkFactor(settings), false);
+}
+
+double driveTextToValue(const juce::String& text, const EngineSettings& settings)
+{
+    const auto factor = driveLinkFactor(settings);
+    const auto typed = text.getDoubleValue();
+    // With Build at 0 a linked drive has no effect; the typed amount is taken as it is.
+    const auto value = factor > 0.000001 ? typed / factor : typed;
+    return juce::jlimit(0.0, 100.0, value);
+}
+
+juce::String rateNameForIndex(double value)
+{
+    const auto index = juce::jlimit(0, static_cast<int>(rateNames.size()) - 1, juce::roundToInt(value));
+    return rateNames[static_cast<size_t>(index)];
+}
+
+double rateIndexForName(const juce::String& text)
+{
+    const auto name = text.trim();
+    for (size_t i = 0; i < rateNames.size(); ++i)
+        if (name.equalsIgnoreCase(rateNames[i]))
+            return static_cast<double>(i);
+    return static_cast<double>(defaultRateIndex);
+}
+
+juce::String hzValueToText(double value)
+{
+    return juce::String(value, 2);
+}
+
+double hzTextToValue(const juce::String& text)
+{
+    return text.getDoubleValue();
+}
+} // namespace ui

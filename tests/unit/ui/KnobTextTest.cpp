@@ -1,0 +1,100 @@
+#include "KnobText.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+EngineSettings linkedAt(double buildPct, bool linked = true)
+{
+    EngineSettings settings;
+    settings.buildPct = buildPct;
+    settings.driveLink = linked;
+    return settings;
+}
+} // namespace
+
+TEST(KnobText, ValuesShowOneDecimalWithoutTrailingZerosExceptNonZeroDecibels)
+{
+    struct Case
+    {
+        double value;
+        bool isDecibel;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.0, true, "0"},     {-3.5, true, "-3.5"},   {6.0, true, "6.0"},    {-24.0, true, "-24.0"},
+        {0.00005, true, "0"}, {5.0, false, "5"},      {100.0, false, "100"}, {12.5, false, "12.5"},
+        {0.0, false, "0"},    {0.5, false, "0.5"},    {40.04, false, "40"},  {249.96, false, "250"},
+        {10.0, false, "10"},  {65.26, false, "65.3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::valueToText(c.value, c.isDecibel), c.expected) << c.value;
+}
+
+TEST(KnobText, DriveLinkFactorIsBuildSquaredWhileLinked)
+{
+    EXPECT_DOUBLE_EQ(ui::driveLinkFactor(linkedAt(75.0)), 0.5625);
+    EXPECT_DOUBLE_EQ(ui::driveLinkFactor(linkedAt(50.0)), 0.25);
+    EXPECT_DOUBLE_EQ(ui::driveLinkFactor(linkedAt(0.0)), 0.0);
+    EXPECT_DOUBLE_EQ(ui::driveLinkFactor(linkedAt(100.0)), 1.0);
+    EXPECT_DOUBLE_EQ(ui::driveLinkFactor(linkedAt(75.0, false)), 1.0);
+}
+
+TEST(KnobText, DriveShowsAndTakesTheDriveThatActsAtTheBuildSetting)
+{
+    struct Case
+    {
+        double buildPct;
+        bool linked;
+        double knobValue;
+        const char* shown;
+    };
+    const Case shown[] = {
+        {75.0, true, 35.0, "19.7"},
+        {75.0, false, 35.0, "35"},
+        {0.0, true, 35.0, "0"},
+        {50.0, true, 80.0, "20"},
+    };
+    for (const auto& c : shown)
+        EXPECT_EQ(ui::driveValueToText(c.knobValue, linkedAt(c.buildPct, c.linked)), c.shown) << c.buildPct;
+
+    struct Typed
+    {
+        double buildPct;
+        bool linked;
+        const char* text;
+        double expected;
+    };
+    const Typed typed[] = {
+        {50.0, true, "20", 80.0},   {50.0, true, "50", 100.0},     {0.0, true, "20", 20.0},
+        {75.0, false, "35", 35.0},  {75.0, false, "250", 100.0},   {75.0, false, "-5", 0.0},
+        {50.0, true, "hello", 0.0}, {100.0, true, "12.5 %", 12.5},
+    };
+    for (const auto& c : typed)
+        EXPECT_DOUBLE_EQ(ui::driveTextToValue(c.text, linkedAt(c.buildPct, c.linked)), c.expected) << c.text;
+}
+
+TEST(KnobText, SyncRatesByNameAndIndex)
+{
+    const std::pair<const char*, double> names[] = {
+        {"4 bars", 0.0}, {"1/16", 6.0}, {"  2 BARS  ", 1.0}, {"1 Bar", 2.0}, {"1/32", 7.0},
+        {"3/8", 5.0},    {"", 5.0},     {"1/2 ", 3.0},       {"4bars", 5.0},
+    };
+    for (const auto& [text, index] : names)
+        EXPECT_DOUBLE_EQ(ui::rateIndexForName(text), index) << text;
+
+    const std::pair<double, const char*> indices[] = {
+        {7.6, "1/32"}, {-0.4, "4 bars"}, {5.0, "1/8"}, {4.6, "1/8"}, {2.2, "1 bar"}, {99.0, "1/32"},
+    };
+    for (const auto& [value, name] : indices)
+        EXPECT_EQ(ui::rateNameForIndex(value), name) << value;
+}
+
+TEST(KnobText, HzShowsTwoDecimalsAndTakesTheLeadingNumber)
+{
+    EXPECT_EQ(ui::hzValueToText(2.0), "2.00");
+    EXPECT_EQ(ui::hzValueToText(0.01), "0.01");
+    EXPECT_EQ(ui::hzValueToText(13.456), "13.46");
+    EXPECT_DOUBLE_EQ(ui::hzTextToValue("4.5 Hz"), 4.5);
+    EXPECT_DOUBLE_EQ(ui::hzTextToValue("fast"), 0.0);
+}
