@@ -6,6 +6,7 @@
 #include "EditorLayout.h"
 #include "ParameterIds.h"
 #include "Processor.h"
+#include "PropertyKeys.h"
 
 #include <limits>
 
@@ -108,7 +109,7 @@ Editor::Editor(Processor& p) : juce::AudioProcessorEditor(p), processor(p)
         processor.parameters, ParameterIds::buildEnabled, buildPowerButton);
 
     presetMenu.setTitle("Preset");
-    presetMenu.getProperties().set("presetWell", true);
+    presetMenu.getProperties().set(PropertyKeys::presetWell, true);
     presetMenu.setTextWhenNothingSelected("Default");
     presetMenu.beforePopup = [this] { onPresetMenuBeforePopup(); };
     refreshPresetMenu();
@@ -117,17 +118,17 @@ Editor::Editor(Processor& p) : juce::AudioProcessorEditor(p), processor(p)
 
     previousPresetButton.setTitle("Previous preset");
     previousPresetButton.setTooltip("Previous preset");
-    previousPresetButton.getProperties().set("presetStep", -1);
+    previousPresetButton.getProperties().set(PropertyKeys::presetStep, -1);
     nextPresetButton.setTitle("Next preset");
     nextPresetButton.setTooltip("Next preset");
-    nextPresetButton.getProperties().set("presetStep", 1);
+    nextPresetButton.getProperties().set(PropertyKeys::presetStep, 1);
     content.addAndMakeVisible(previousPresetButton);
     content.addAndMakeVisible(nextPresetButton);
     previousPresetButton.onClick = [this] { onPreviousPresetClicked(); };
     nextPresetButton.onClick = [this] { onNextPresetClicked(); };
 
     bypassButton.setButtonText("BYPASS");
-    bypassButton.setTitle("Bypass");
+    bypassButton.setTitle(bypassButtonTitle);
     bypassButton.setClickingTogglesState(true);
     bypassButton.setTooltip("Bypass the whole plugin, including Pulse, Build and Output trim.");
     content.addAndMakeVisible(bypassButton);
@@ -135,7 +136,7 @@ Editor::Editor(Processor& p) : juce::AudioProcessorEditor(p), processor(p)
         processor.parameters, ParameterIds::bypass, bypassButton);
 
     randomizeButton.setTitle("Randomize");
-    randomizeButton.getProperties().set("dice", true);
+    randomizeButton.getProperties().set(PropertyKeys::dice, true);
     randomizeButton.setTooltip(
         "Randomize sound and timing settings. Output and whole-plugin bypass stay unchanged.");
     content.addAndMakeVisible(randomizeButton);
@@ -143,7 +144,7 @@ Editor::Editor(Processor& p) : juce::AudioProcessorEditor(p), processor(p)
 
     manualLinkButton.setTitle("Open manual");
     manualLinkButton.setTooltip("Open the Lumetto manual");
-    manualLinkButton.getProperties().set("manualLink", true);
+    manualLinkButton.getProperties().set(PropertyKeys::manualLink, true);
     manualLinkButton.setMouseCursor(juce::MouseCursor::PointingHandCursor);
     content.addAndMakeVisible(manualLinkButton);
     manualLinkButton.onClick = [this] { onManualLinkClicked(); };
@@ -157,10 +158,10 @@ Editor::Editor(Processor& p) : juce::AudioProcessorEditor(p), processor(p)
     snapButton.onClick = [this] { onSnapClicked(); };
     timingButton.onClick = [this] { onTimingClicked(); };
     snapButton.setTooltip("Snap rate changes to the destination grid. Off applies rate changes immediately.");
-    snapButton.getProperties().set("chevron", false);
-    timingButton.getProperties().set("chevron", true);
+    snapButton.getProperties().set(PropertyKeys::chevron, false);
+    timingButton.getProperties().set(PropertyKeys::chevron, true);
 
-    linkButton.setTitle("Build and Drive linked");
+    linkButton.setTitle(linkButtonTitle);
     content.addAndMakeVisible(linkButton);
     linkButton.onClick = [this] { onLinkClicked(); };
 
@@ -176,8 +177,8 @@ Editor::Editor(Processor& p) : juce::AudioProcessorEditor(p), processor(p)
     characterSelector.setTitle("Character selector");
     for (auto* selector : {&filterSelector, &characterSelector})
     {
-        selector->getProperties().set("chevron", true);
-        selector->getProperties().set("selector", true);
+        selector->getProperties().set(PropertyKeys::chevron, true);
+        selector->getProperties().set(PropertyKeys::selector, true);
     }
     filterSelector.onClick = [this] { onFilterSelectorClicked(); };
     characterSelector.onClick = [this] { onCharacterSelectorClicked(); };
@@ -196,8 +197,8 @@ Editor::Editor(Processor& p) : juce::AudioProcessorEditor(p), processor(p)
     pulseButton.onClick = [this] { onPulseClicked(); };
     panButton.onClick = [this] { onPanClicked(); };
 
-    stereoPhaseSlider.setName("Stereo phase");
-    stereoPhaseSlider.setTitle("Stereo phase");
+    stereoPhaseSlider.setName(stereoPhaseSliderName);
+    stereoPhaseSlider.setTitle(stereoPhaseSliderName);
     stereoPhaseSlider.setSliderStyle(juce::Slider::LinearHorizontal);
     stereoPhaseSlider.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
     stereoPhaseSlider.setDoubleClickReturnValue(true, 0.0, juce::ModifierKeys::altModifier);
@@ -206,8 +207,8 @@ Editor::Editor(Processor& p) : juce::AudioProcessorEditor(p), processor(p)
     stereoPhaseAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
         processor.parameters, ParameterIds::stereoPhase, stereoPhaseSlider);
 
-    buildPowerButton.getProperties().set("rocker", true);
-    snapButton.getProperties().set("rocker", true);
+    buildPowerButton.getProperties().set(PropertyKeys::rocker, true);
+    snapButton.getProperties().set(PropertyKeys::rocker, true);
 
     cachedParameterValues.fill(std::numeric_limits<float>::quiet_NaN());
     setResizable(true, true);

@@ -5,6 +5,7 @@
 #include "KnobText.h"
 #include "ParameterIds.h"
 #include "Processor.h"
+#include "PropertyKeys.h"
 
 namespace ui
 {
@@ -87,14 +88,14 @@ void Editor::refreshControls(const Poll& poll)
 
     auto& depthSlider = knobs[3]->slider;
     const bool pulseOff = s.depthPct == 0.0;
-    depthSlider.getProperties().set("pulseOff", pulseOff);
+    depthSlider.getProperties().set(PropertyKeys::pulseOff, pulseOff);
     depthSlider.setColour(juce::Slider::textBoxTextColourId,
                           juce::Colour(pulseOff ? pulseOffColour : valueColour));
     knobs[3]->setInactive(pulseOff);
     depthSlider.repaint();
 
     auto& driveSlider = knobs[6]->slider;
-    driveSlider.getProperties().set("appliedDrive", s.drivePct * driveLinkFactor(s));
+    driveSlider.getProperties().set(PropertyKeys::appliedDrive, s.drivePct * driveLinkFactor(s));
     driveSlider.updateText();
     driveSlider.repaint();
     driveSlider.setTooltip(s.driveLink ? linkedDriveTooltip : independentDriveTooltip);
@@ -110,7 +111,7 @@ void Editor::refreshControls(const Poll& poll)
     knobs[6]->setInactive(!s.buildEnabled);
 
     linkButton.setToggleState(s.driveLink, juce::dontSendNotification);
-    linkButton.getProperties().set("icon", linkIconPath(s.driveLink));
+    linkButton.getProperties().set(PropertyKeys::icon, linkIconPath(s.driveLink));
     linkButton.setTooltip(s.driveLink ? linkedTooltip : unlinkedTooltip);
 
     for (auto& knob : knobs)
@@ -118,7 +119,7 @@ void Editor::refreshControls(const Poll& poll)
 
     updateSelectors(s);
 
-    const bool knobInHzMode = rateKnob->slider.getProperties()["hzMode"];
+    const bool knobInHzMode = rateKnob->slider.getProperties()[PropertyKeys::hzMode];
     if (knobInHzMode != s.rateModeHz)
         rateKnob->configureRate(processor, s.rateModeHz);
     rateKnob->resized();
