@@ -28,7 +28,16 @@ double timingFactor(std::int32_t timing)
     return 1.0;
 }
 
-double stepLengthQuarters(const EngineSettings& settings, double barQuarters)
+} // namespace
+
+double barLengthQuarters(std::int32_t numerator, std::int32_t denominator) noexcept
+{
+    const double beats = std::clamp(numerator, 1, 64);
+    const double beatUnit = std::clamp(denominator, 1, 64);
+    return 4.0 * beats / beatUnit;
+}
+
+double stepLengthQuarters(const EngineSettings& settings, double barQuarters) noexcept
 {
     double step = 0.0;
     if (settings.extraRate > 0)
@@ -43,7 +52,6 @@ double stepLengthQuarters(const EngineSettings& settings, double barQuarters)
     }
     return step * timingFactor(settings.timing);
 }
-} // namespace
 
 void StepClock::prepare(double newSampleRate, double newSmoothCoefficient) noexcept
 {
@@ -101,7 +109,7 @@ void StepClock::measureGrid(const EngineSettings& settings, const TransportInfo&
 {
     const double numerator = std::clamp(transport.timeSigNumerator, 1, 64);
     const double denominator = std::clamp(transport.timeSigDenominator, 1, 64);
-    block.barQuarters = 4.0 * numerator / denominator;
+    block.barQuarters = barLengthQuarters(transport.timeSigNumerator, transport.timeSigDenominator);
     block.barMs = block.samplesPerQuarter * 1000.0 / sampleRate * numerator * 4.0 / denominator;
     block.stepLength = stepLengthQuarters(settings, block.barQuarters);
 

@@ -25,7 +25,6 @@ inline double fractionalPart(double x)
     return x - floorOf(x);
 }
 
-// Where one sample sits in the rhythm.
 // Step lengths are compared exactly on purpose: any change of rate, however small, is a new
 // grid (std::equal_to keeps the comparison without a float-equality warning in strict builds).
 inline bool sameLength(double a, double b) noexcept
@@ -33,6 +32,14 @@ inline bool sameLength(double a, double b) noexcept
     return std::equal_to<double>{}(a, b);
 }
 
+// Quarter notes in one bar; each part of the metre is clamped to 1..64 first.
+double barLengthQuarters(std::int32_t numerator, std::int32_t denominator) noexcept;
+
+// The step the settings ask for, in quarter notes, with `barQuarters` in a bar. The grid and the
+// editor's envelope both measure steps here, so the picture keeps the grid's rates.
+double stepLengthQuarters(const EngineSettings& settings, double barQuarters) noexcept;
+
+// Where one sample sits in the rhythm.
 struct StepPosition
 {
     double phase = 0.0;    // 0 (step start) .. 1 inside the current step

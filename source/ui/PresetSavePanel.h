@@ -36,6 +36,8 @@ private:
     juce::TextButton cancelButton{"Cancel"};
     juce::String message;
     juce::Rectangle<int> box{270, 115, 420, 200};
+    juce::Font headingFont;
+    juce::Font messageFont;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetSavePanel)
 };

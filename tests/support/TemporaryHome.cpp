@@ -28,14 +28,17 @@ TemporaryHome::TemporaryHome()
     home.createDirectory();
     bin.createDirectory();
     const auto opener = bin.getChildFile("xdg-open");
-    opener.replaceWithText("#!/bin/sh\n"
-                           "printf '%s\\n' \"$1\" >> '" +
-                           log.getFullPathName() +
-                           "'\n"
-                           "[ -e '" +
-                           bin.getFullPathName() +
-                           "/fail' ] && exit 3\n"
-                           "exit 0\n");
+    const auto script = "#!/bin/sh\n"
+                        "printf '%s\\n' \"$1\" >> '" +
+                        log.getFullPathName() +
+                        "'\n"
+                        "[ -e '" +
+                        bin.getFullPathName() +
+                        "/fail' ] && exit 3\n"
+                        "exit 0\n";
+    // Unix line ends: with JUCE's default "\r\n" the kernel would look for "/bin/sh\r", and
+    // every start of the stand-in would fail.
+    opener.replaceWithText(script, false, false, "\n");
     opener.setExecutePermission(true);
 
     const auto dialog = bin.getChildFile("zenity");
