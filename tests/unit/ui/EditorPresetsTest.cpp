@@ -37,10 +37,9 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 
 juce::MemoryBlock presetResource(const char* fileName)
 {
-    return juce::File(LUMETTO_RESOURCE_FOLDER)
-        .getChildFile("presets")
-        .getChildFile(fileName)
-        .loadFileAsData();
+    juce::MemoryBlock block;
+    juce::File(LUMETTO_RESOURCE_FOLDER).getChildFile("presets").getChildFile(fileName).loadFileAsData(block);
+    return block;
 }
 
 // An XML state document padded with a comment to exactly `size` bytes on disk.
@@ -138,8 +137,9 @@ TEST_F(EditorPresets, UserPresetsAreListedInNaturalOrderIgnoringCase)
     ui::userPresetFolder().getChildFile("Folder.lumetto").createDirectory();
 
     openMenuList();
+    // JUCE matches the extension without regard to case.
     EXPECT_EQ(entriesOf(menu()),
-              concat(factoryEntries, {".hidden", "Bass 2", "bass", "Take 2", "Take 10", "---",
+              concat(factoryEntries, {".hidden", "Bass 2", "bass", "Take 2", "Take 10", "Upper", "---",
                                       "Save preset...", "Import preset...", "Open user folder"}));
 }
 

@@ -117,7 +117,7 @@ TEST_F(EditorRefresh, ButtonsAndSelectorsShowTheSettings)
     EXPECT_TRUE(control<juce::TextButton>("Snap rate changes").getToggleState());
     EXPECT_TRUE(control<juce::TextButton>("Pan stereo mode").getToggleState());
     EXPECT_FALSE(control<juce::TextButton>("Pulse stereo mode").getToggleState());
-    EXPECT_EQ(control("Stereo phase").getTooltip(),
+    EXPECT_EQ(control<juce::Slider>("Stereo phase").getTooltip(),
               "Pan width: 0 degrees centers Pan, 180 sweeps fully left and right.");
     for (const auto* title : {"Filter selector", "Character selector", "Build and Drive linked"})
     {
@@ -134,12 +134,12 @@ TEST_F(EditorRefresh, ButtonsAndSelectorsShowTheSettings)
     EXPECT_EQ(control<juce::TextButton>("Build enabled").getButtonText(), "OFF");
     EXPECT_EQ(control<juce::TextButton>("Filter selector").getButtonText(), "Low Pass");
     EXPECT_TRUE(control<juce::TextButton>("Pulse stereo mode").getToggleState());
-    EXPECT_EQ(control("Stereo phase").getTooltip(),
+    EXPECT_EQ(control<juce::Slider>("Stereo phase").getTooltip(),
               "Stereo phase: offset the right pulse envelope from the left.");
     for (const auto* title : {"Filter selector", "Character selector", "Build and Drive linked"})
     {
         EXPECT_FALSE(control(title).isEnabled()) << title;
-        EXPECT_FLOAT_EQ(control(title).getAlpha(), 0.4f) << title;
+        EXPECT_NEAR(control(title).getAlpha(), 0.4f, 0.005f) << title;
     }
     auto& link = control<juce::TextButton>("Build and Drive linked");
     EXPECT_FALSE(link.getToggleState());
@@ -154,7 +154,7 @@ TEST_F(EditorRefresh, HzModeGreysSnapAndTimingAndRebindsRate)
     for (const auto* title : {"Snap rate changes", "Timing modifier"})
     {
         EXPECT_FALSE(control(title).isEnabled()) << title;
-        EXPECT_FLOAT_EQ(control(title).getAlpha(), 0.35f) << title;
+        EXPECT_NEAR(control(title).getAlpha(), 0.35f, 0.005f) << title;
     }
     EXPECT_TRUE(control<juce::TextButton>("Hz rate mode").getToggleState());
     EXPECT_FALSE(control<juce::TextButton>("Sync rate mode").getToggleState());

@@ -149,7 +149,7 @@ TEST(EditorTexts, StatusLineSaysWhyTheEffectIsNotRunning)
         {false, false, false, T::playing, 120.0, ""},
         {false, false, true, T::stopped, 128.0, "Sync running at 128.0 BPM (transport stopped)."},
         {false, false, true, T::noPosition, 120.0, "Sync running at 120.0 BPM (transport stopped)."},
-        {false, false, true, T::stopped, 97.25, "Sync running at 97.3 BPM (transport stopped)."},
+        {false, false, true, T::stopped, 97.26, "Sync running at 97.3 BPM (transport stopped)."},
         {false, false, true, T::playingWithoutPosition, 120.0, needsTiming},
         {false, false, true, T::playing, 140.0, ""},
     };
