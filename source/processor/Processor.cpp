@@ -1,5 +1,6 @@
 #include "Processor.h"
 
+#include "Editor.h"
 #include "ParameterIds.h"
 
 Processor::Processor()
@@ -89,8 +90,7 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    // Until the custom editor exists, hosts get JUCE's generic parameter editor.
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new ui::Editor(*this);
 }
 
 bool Processor::hasEditor() const
