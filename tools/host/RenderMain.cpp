@@ -1,5 +1,6 @@
 // lumetto_render: renders audio through a VST3 bundle offline, with a scripted transport.
 
+#include "CommandLine.h"
 #include "HostedPlugin.h"
 #include "Signals.h"
 #include "WavFiles.h"
@@ -15,6 +16,8 @@
 
 namespace
 {
+using namespace host::cli;
+
 constexpr const char* usage = R"(usage: lumetto_render [BUNDLE.vst3] [options]
 
 Renders audio through a VST3 plug-in (default: the Lumetto bundle built with this tool).
@@ -58,34 +61,6 @@ struct Options
     int bits = 32;
 };
 
-struct UsageError
-{
-    juce::String message;
-};
-
-juce::File fileArgument(const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
-}
-
-double number(const juce::String& option, const juce::String& text)
-{
-    const auto trimmed = text.trim().toStdString();
-    char* end = nullptr;
-    const auto value = std::strtod(trimmed.c_str(), &end);
-    if (trimmed.empty() || end != trimmed.c_str() + trimmed.size() || !std::isfinite(value))
-        throw UsageError{option + " needs a number, not \"" + text + "\""};
-    return value;
-}
-
-double positiveNumber(const juce::String& option, const juce::String& text)
-{
-    const auto value = number(option, text);
-    if (value <= 0.0)
-        throw UsageError{option + " needs a positive number, not \"" + text + "\""};
-    return value;
-}
-
 void parseTimeSignature(const juce::String& text, host::Transport& transport)
 {
     const auto numerator = text.upToFirstOccurrenceOf("/", false, false);
@@ -116,13 +91,7 @@ Options parseArguments(const juce::StringArray& args)
         if (arg == "--help" || arg == "-h")
             throw UsageError{};
         else if (arg == "--set")
-        {
-            const auto assignment = next();
-            if (!assignment.contains("="))
-                throw UsageError{"--set needs ID=VALUE, not \"" + assignment + "\""};
-            options.parameters.emplace_back(assignment.upToFirstOccurrenceOf("=", false, false).trim(),
-                                            assignment.fromFirstOccurrenceOf("=", false, false).trim());
-        }
+            options.parameters.push_back(parameterAssignment(next()));
         else if (arg == "--state")
             options.stateFile = fileArgument(next());
         else if (arg == "--bpm")
@@ -232,32 +201,6 @@ int fail(const juce::String& message)
     return 1;
 }
 
-bool loadState(host::HostedPlugin& plugin, const juce::File& file)
-{
-    juce::MemoryBlock data;
-    if (!file.loadFileAsData(data))
-        return false;
-
-    const auto before = plugin.getComponentState();
-    plugin.loadStateOrPreset(data);
-    // A plug-in that refuses a state keeps its old one and tells the host nothing.
-    if (plugin.getComponentState() == before)
-        std::cerr << "lumetto_render: warning: the state is unchanged after loading "
-                  << file.getFullPathName() << ": the plug-in may have refused it\n";
-    std::cout << "state from " << file.getFullPathName() << "\n";
-    return true;
-}
-
-bool setParameter(host::HostedPlugin& plugin, const juce::String& id, const juce::String& value)
-{
-    if (!plugin.setParameter(id.toStdString(), value))
-        return false;
-    const auto* parameter = plugin.findParameter(id.toStdString());
-    std::cout << "set " << id << " = " << parameter->getCurrentValueAsText() << " " << parameter->getLabel()
-              << "\n";
-    return true;
-}
-
 int render(Options options)
 {
     std::optional<host::AudioFile> inputFile;
@@ -284,7 +227,7 @@ int render(Options options)
     if (!plugin->setChannels(options.channels))
         return fail("the plug-in refuses " + juce::String(options.channels) + " channels in and out");
 
-    if (options.stateFile && !loadState(*plugin, *options.stateFile))
+    if (options.stateFile && !loadState("lumetto_render", *plugin, *options.stateFile))
         return fail("cannot read " + options.stateFile->getFullPathName());
 
     for (const auto& [id, value] : options.parameters)

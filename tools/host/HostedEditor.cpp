@@ -1,0 +1,116 @@
+#include "HostedEditor.h"
+
+#include "MessagePump.h"
+
+#include <cmath>
+
+namespace host
+{
+namespace
+{
+// How long a picture must stay the same to count as finished.
+constexpr int settleIntervalMs = 40;
+constexpr int closingTimeMs = 50;
+
+bool isOneFlatColour(const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    const auto first = pixels.getPixelColour(0, 0);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (pixels.getPixelColour(x, y) != first)
+                return false;
+    return true;
+}
+} // namespace
+
+HostedEditor::OpenResult HostedEditor::open(juce::AudioPluginInstance& instance)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> created(instance.createEditorIfNeeded());
+    if (created == nullptr)
+        return {nullptr, instance.getName() + " has no editor"};
+
+    std::unique_ptr<HostedEditor> hosted(new HostedEditor(std::move(created)));
+    if (!hosted->captureWhenSettled().isValid())
+        return {nullptr, "the editor did not show within " + juce::String(defaultTimeoutMs) + " ms"};
+    return {std::move(hosted), {}};
+}
+
+HostedEditor::HostedEditor(std::unique_ptr<juce::AudioProcessorEditor> hostedEditor)
+    : editor(std::move(hostedEditor))
+{
+    editor->setTopLeftPosition(0, 0);
+    // Putting the host-side editor on the desktop attaches the plug-in's view to its window.
+    editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+    editor->setVisible(true);
+}
+
+HostedEditor::~HostedEditor()
+{
+    editor.reset();
+    // Lets the plug-in finish what closing its view started, as a host's running loop would.
+    display::pumpMessagesFor(closingTimeMs);
+}
+
+bool HostedEditor::resize(int width, int height)
+{
+    editor->setBoundsConstrained(editor->getBounds().withSize(width, height));
+    return captureWhenSettled().isValid();
+}
+
+bool HostedEditor::resizeToWidth(int width)
+{
+    const auto target = sizeForWidth(width);
+    return resize(target.getWidth(), target.getHeight());
+}
+
+juce::Rectangle<int> HostedEditor::sizeForWidth(int width) const
+{
+    const auto current = size();
+    if (const auto keepingHeight = allowedSize(width, current.getHeight()); keepingHeight.getWidth() == width)
+        return keepingHeight;
+
+    const auto height = std::ceil(static_cast<double>(width) * current.getHeight() / current.getWidth());
+    return allowedSize(width, static_cast<int>(height));
+}
+
+juce::Rectangle<int> HostedEditor::allowedSize(int width, int height) const
+{
+    // JUCE's host-side editor is its own constrainer and asks the view's size check.
+    auto bounds = editor->getBounds().withSize(width, height);
+    if (auto* constrainer = editor->getConstrainer())
+        constrainer->checkBounds(bounds, editor->getBounds(), {}, false, false, false, false);
+    return bounds.withZeroOrigin();
+}
+
+juce::Image HostedEditor::capture() const
+{
+    return capturer.capture(windowId());
+}
+
+juce::Image HostedEditor::captureWhenSettled(int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+    juce::Image previous;
+    while (juce::Time::getMillisecondCounter() < deadline)
+    {
+        display::pumpMessagesFor(settleIntervalMs);
+        auto latest = capture();
+        if (viewBounds() == size() && samePixels(previous, latest) && !isOneFlatColour(latest))
+            return latest;
+        previous = std::move(latest);
+    }
+    return {};
+}
+
+std::optional<juce::Rectangle<int>> HostedEditor::viewBounds() const
+{
+    return capturer.innermostChildBounds(windowId());
+}
+
+unsigned long HostedEditor::windowId() const
+{
+    auto* peer = editor->getPeer();
+    return peer != nullptr ? reinterpret_cast<unsigned long>(peer->getNativeHandle()) : 0;
+}
+} // namespace host

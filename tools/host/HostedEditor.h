@@ -1,0 +1,67 @@
+#pragma once
+
+#include "WindowCapture.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace host
+{
+// A hosted plug-in's editor in a top-level window on the X display, opened, resized and closed
+// the way a VST3 host does it through JUCE's hosting: the window holds JUCE's host-side editor,
+// whose embedded child window the plug-in's view paints into. Everything runs on the message
+// thread, which the calls below pump while they wait.
+class HostedEditor
+{
+public:
+    struct OpenResult
+    {
+        std::unique_ptr<HostedEditor> editor;
+        juce::String error;
+    };
+
+    // Opens the instance's editor at the screen's top-left corner and waits until it has painted.
+    static OpenResult open(juce::AudioPluginInstance& instance);
+
+    // Closes the window and deletes the editor.
+    ~HostedEditor();
+    HostedEditor(const HostedEditor&) = delete;
+    HostedEditor& operator=(const HostedEditor&) = delete;
+
+    juce::Rectangle<int> size() const { return editor->getLocalBounds(); }
+
+    // Asks for a new size as a host does when its window is resized: the host-side editor
+    // takes the size the plug-in's view allows (its size check) and hands it to the view's
+    // onSize. Returns once the plug-in has painted the new size, or after the timeout.
+    bool resize(int width, int height);
+
+    // Asks for a new width. The height stays if the plug-in's view takes the width at that
+    // height; otherwise it follows the window's current aspect ratio, rounded up so that a view
+    // with a fixed aspect ratio keeps the requested width.
+    bool resizeToWidth(int width);
+
+    // The sizes the plug-in's view would take for these requests, without resizing.
+    juce::Rectangle<int> allowedSize(int width, int height) const;
+    juce::Rectangle<int> sizeForWidth(int width) const;
+
+    // The window's pixels as the screen shows them now.
+    juce::Image capture() const;
+
+    // Pumps messages until the plug-in's view covers the window and two captures in a row agree
+    // (and are not one flat colour), then returns the last; an invalid image after the timeout.
+    juce::Image captureWhenSettled(int timeoutMs = defaultTimeoutMs);
+
+    // Where the plug-in's embedded view sits in the window, if it is there.
+    std::optional<juce::Rectangle<int>> viewBounds() const;
+
+    static constexpr int defaultTimeoutMs = 10000;
+
+private:
+    explicit HostedEditor(std::unique_ptr<juce::AudioProcessorEditor> hostedEditor);
+    unsigned long windowId() const;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    WindowCapture capturer;
+};
+} // namespace host

@@ -1,0 +1,181 @@
+#include "WindowCapture.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <bit>
+#include <memory>
+
+namespace host
+{
+namespace
+{
+// Xlib reports errors through one process-wide handler whose default ends the process. While a
+// trap exists, errors are only noted: a window can go away between two requests.
+bool xErrorSeen = false;
+
+int noteXError(::Display*, XErrorEvent*)
+{
+    xErrorSeen = true;
+    return 0;
+}
+
+class XErrorTrap
+{
+public:
+    explicit XErrorTrap(::Display* c) : connection(c)
+    {
+        ::XSync(connection, False);
+        xErrorSeen = false;
+        previous = ::XSetErrorHandler(noteXError);
+    }
+    ~XErrorTrap() { ::XSetErrorHandler(previous); }
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+    bool anyError() const
+    {
+        ::XSync(connection, False);
+        return xErrorSeen;
+    }
+
+private:
+    ::Display* connection;
+    XErrorHandler previous = nullptr;
+};
+
+struct ImageDeleter
+{
+    void operator()(XImage* image) const { XDestroyImage(image); }
+};
+
+juce::uint8 channel(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    const auto shift = std::countr_zero(mask);
+    const auto bits = std::popcount(mask);
+    const auto value = (pixel & mask) >> shift;
+    return static_cast<juce::uint8>(bits >= 8 ? value >> (bits - 8) : value * 255 / ((1ul << bits) - 1));
+}
+
+juce::Image toImage(XImage& pixels)
+{
+    juce::Image image(juce::Image::RGB, pixels.width, pixels.height, false);
+    const juce::Image::BitmapData out(image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+        {
+            const auto pixel = XGetPixel(&pixels, x, y);
+            out.setPixelColour(x, y,
+                               juce::Colour(channel(pixel, pixels.red_mask),
+                                            channel(pixel, pixels.green_mask),
+                                            channel(pixel, pixels.blue_mask)));
+        }
+    return image;
+}
+
+bool isWhollyOnScreen(::Display* connection, ::Window window, const XWindowAttributes& attributes)
+{
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    ::XTranslateCoordinates(connection, window, attributes.root, 0, 0, &rootX, &rootY, &child);
+    return rootX >= 0 && rootY >= 0 && rootX + attributes.width <= WidthOfScreen(attributes.screen) &&
+           rootY + attributes.height <= HeightOfScreen(attributes.screen);
+}
+
+std::optional<::Window> firstChild(::Display* connection, ::Window window)
+{
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (::XQueryTree(connection, window, &root, &parent, &children, &count) == 0)
+        return std::nullopt;
+    const std::unique_ptr<::Window, decltype(&::XFree)> owned(children, &::XFree);
+    if (count == 0)
+        return std::nullopt;
+    return children[0];
+}
+} // namespace
+
+WindowCapture::WindowCapture() : connection(::XOpenDisplay(nullptr)) {}
+
+WindowCapture::~WindowCapture()
+{
+    if (connection != nullptr)
+        ::XCloseDisplay(connection);
+}
+
+juce::Image WindowCapture::capture(unsigned long window) const
+{
+    if (connection == nullptr || window == 0)
+        return {};
+    const XErrorTrap trap(connection);
+
+    XWindowAttributes attributes{};
+    if (::XGetWindowAttributes(connection, window, &attributes) == 0 || attributes.map_state != IsViewable ||
+        !isWhollyOnScreen(connection, window, attributes))
+        return {};
+
+    const std::unique_ptr<XImage, ImageDeleter> pixels(
+        ::XGetImage(connection, window, 0, 0, static_cast<unsigned>(attributes.width),
+                    static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap));
+    if (pixels == nullptr || trap.anyError())
+        return {};
+    return toImage(*pixels);
+}
+
+std::optional<juce::Rectangle<int>> WindowCapture::innermostChildBounds(unsigned long window) const
+{
+    if (connection == nullptr || window == 0)
+        return std::nullopt;
+    const XErrorTrap trap(connection);
+
+    std::optional<::Window> innermost;
+    for (auto child = firstChild(connection, window); child; child = firstChild(connection, *child))
+        innermost = child;
+
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    ::Window unused = 0;
+    if (!innermost || ::XGetWindowAttributes(connection, *innermost, &attributes) == 0 ||
+        ::XTranslateCoordinates(connection, *innermost, window, 0, 0, &x, &y, &unused) == 0 ||
+        trap.anyError())
+        return std::nullopt;
+    return juce::Rectangle<int>(x, y, attributes.width, attributes.height);
+}
+
+bool samePixels(const juce::Image& a, const juce::Image& b)
+{
+    return a.isValid() && b.isValid() && a.getBounds() == b.getBounds() && differingArea(a, b).isEmpty();
+}
+
+juce::Rectangle<int> differingArea(const juce::Image& a, const juce::Image& b)
+{
+    jassert(a.getBounds() == b.getBounds());
+    const juce::Image::BitmapData first(a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second(b, juce::Image::BitmapData::readOnly);
+
+    int left = a.getWidth(), top = a.getHeight(), right = 0, bottom = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (first.getPixelColour(x, y) != second.getPixelColour(x, y))
+            {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+    return left < right ? juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom)
+                        : juce::Rectangle<int>();
+}
+
+bool writePng(const juce::Image& image, const juce::File& file)
+{
+    if (!file.getParentDirectory().createDirectory() || (file.exists() && !file.deleteFile()))
+        return false;
+    juce::FileOutputStream out(file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
+}
+} // namespace host

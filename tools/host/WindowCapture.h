@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+
+struct _XDisplay;
+
+namespace host
+{
+// Reads what the X server shows in a window, through a connection of its own to DISPLAY.
+// A plug-in's editor lives in a child window that another copy of JUCE paints, so the pixels
+// are read from the server rather than asked of a component.
+class WindowCapture
+{
+public:
+    WindowCapture();
+    ~WindowCapture();
+    WindowCapture(const WindowCapture&) = delete;
+    WindowCapture& operator=(const WindowCapture&) = delete;
+
+    // The window's pixels with its child windows painted in, or an invalid image when the
+    // window is not mapped or not wholly on the screen.
+    juce::Image capture(unsigned long window) const;
+
+    // The bounds of the window's deepest descendant (following first children), relative to
+    // the window: where an embedded plug-in view sits. std::nullopt for a window without children.
+    std::optional<juce::Rectangle<int>> innermostChildBounds(unsigned long window) const;
+
+private:
+    _XDisplay* connection = nullptr;
+};
+
+bool samePixels(const juce::Image& a, const juce::Image& b);
+
+// The smallest rectangle holding every pixel where two images of the same size differ (empty
+// when none does).
+juce::Rectangle<int> differingArea(const juce::Image& a, const juce::Image& b);
+
+// Saves an image as PNG, creating the folder; false if it cannot be written.
+bool writePng(const juce::Image& image, const juce::File& file);
+} // namespace host
