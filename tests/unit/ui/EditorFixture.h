@@ -87,6 +87,7 @@ protected:
     EditorFixture() { processor.prepareToPlay(48000.0, 512); }
     ~EditorFixture() override
     {
+        closeWindow();
         editor.reset();
         processor.removeListener(&host);
     }
@@ -95,6 +96,22 @@ protected:
     {
         editor = std::make_unique<ui::Editor>(processor);
         return *editor;
+    }
+
+    // Puts the editor in a window on the (virtual) display, as a host would show it.
+    void showInWindow()
+    {
+        window = std::make_unique<juce::ResizableWindow>("Lumetto", false);
+        window->setContentNonOwned(editor.get(), true);
+        window->addToDesktop();
+        window->setVisible(true);
+    }
+
+    void closeWindow()
+    {
+        if (window != nullptr)
+            window->setContentNonOwned(nullptr, false);
+        window.reset();
     }
 
     void listenAsHost()
@@ -134,4 +151,5 @@ protected:
     Processor processor;
     HostRecorder host;
     std::unique_ptr<ui::Editor> editor;
+    std::unique_ptr<juce::ResizableWindow> window;
 };

@@ -17,21 +17,33 @@ class EditorIdle : public EditorFixture
 protected:
     void SetUp() override
     {
-        window.setContentNonOwned(&openEditor(), true);
-        window.addToDesktop(0);
-        window.setVisible(true);
+        openEditor();
+        showInWindow();
         // Everything but the status line at the bottom of the canvas.
         probe.setBounds(0, 0, ui::Editor::designWidth, 700);
         editor->getContent().addAndMakeVisible(probe);
-        display::pumpMessagesFor(300);
+        ASSERT_TRUE(display::pumpUntil([this] { return probe.paints > 0; }, 5000)) << "the window never showed";
+        settle();
     }
     void TearDown() override
     {
         editor->getContent().removeChildComponent(&probe);
-        window.setContentNonOwned(nullptr, false);
+        closeWindow();
     }
 
-    juce::ResizableWindow window{"Lumetto", false};
+    // Runs the message loop until a while has passed without the probe being painted, so that
+    // what a change asked for has been drawn, however slow the machine.
+    void settle()
+    {
+        for (int rounds = 0; rounds < 20; ++rounds)
+        {
+            const int before = probe.paints;
+            display::pumpMessagesFor(150);
+            if (probe.paints == before)
+                return;
+        }
+    }
+
     PaintProbe probe;
 };
 
@@ -50,7 +62,7 @@ TEST_F(EditorIdle, ASecondOfTicksWithoutChangesRepaintsNothing)
 TEST_F(EditorIdle, AStatusChangeAloneRepaintsOnlyTheStatusLine)
 {
     setFromHost(ParameterIds::runWhileStopped, 0.0f);
-    display::pumpMessagesFor(150);
+    settle();
     probe.paints = 0;
     processor.transportState.store(static_cast<int>(TransportState::stopped));
     display::pumpMessagesFor(150);

@@ -27,16 +27,14 @@ class EditorPopups : public EditorFixture
 protected:
     void SetUp() override
     {
-        window.setContentNonOwned(&openEditor(), true);
-        window.addToDesktop(0);
-        window.setVisible(true);
+        openEditor();
+        showInWindow();
         listenAsHost();
     }
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
         display::pumpMessagesFor(50);
-        window.setContentNonOwned(nullptr, false);
     }
 
     juce::Component& openPopup(const char* button)
@@ -53,8 +51,6 @@ protected:
     {
         display::pumpUntil([] { return showingMenu() == nullptr; }, 2000);
     }
-
-    juce::ResizableWindow window{"Lumetto", false};
 };
 
 TEST_F(EditorPopups, ChoosingFromEachPopupWritesItsParameters)
@@ -115,7 +111,7 @@ TEST_F(EditorPopups, APopupThatOutlivesItsEditorDoesNothing)
 {
     auto& menu = openPopup("Character selector");
     menu.keyPressed(juce::KeyPress(juce::KeyPress::downKey));
-    window.setContentNonOwned(nullptr, false);
+    closeWindow();
     editor.reset();
     if (auto* stillShowing = showingMenu())
         stillShowing->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));

@@ -83,16 +83,18 @@ TEST_F(EditorPresetFailures, ABadUserFileIsRefusedWithAWarningAndChangesNothing)
         const auto folder = ui::userPresetFolder();
         folder.createDirectory();
         const auto file = folder.getChildFile("Bad.lumetto");
-        file.replaceWithData(c.contents.getData(), c.contents.getSize());
+        file.deleteFile();
+        file.create();
+        if (c.contents.getSize() > 0) // JUCE deletes a file that is replaced with no data
+            file.replaceWithData(c.contents.getData(), c.contents.getSize());
 
         const auto before = state();
         menu().setSelectedId(menuIdOf("Bad"), juce::sendNotificationSync);
 
-        auto* alert = showingAlert();
+        auto* alert = waitForAlert();
         ASSERT_NE(alert, nullptr) << c.what;
         EXPECT_EQ(alert->getName(), "Preset not loaded") << c.what;
-        EXPECT_EQ(alert->getMessage(), "This preset could not be read. Your settings are unchanged.")
-            << c.what;
+        EXPECT_EQ(messageOf(*alert), "This preset could not be read. Your settings are unchanged.") << c.what;
         answerAlerts();
         EXPECT_EQ(state(), before) << c.what;
         EXPECT_EQ(menu().getText(), "Heavy Quarters") << c.what;

@@ -58,9 +58,22 @@ const juce::String expectedWarning =
     "Manual could not open | The bundled PDF could not be opened. Check that a PDF "
     "reader is installed and that your user documents folder is writable.";
 
+// Whether this process has a child other than the test display's X server.
 bool hasChildProcesses()
 {
-    return !(::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD);
+    const auto self = juce::String(::getpid());
+    for (const auto& entry : juce::File("/proc").findChildFiles(juce::File::findDirectories, false, "[0-9]*"))
+    {
+        const auto stat = entry.getChildFile("stat").loadFileAsString();
+        const auto command =
+            stat.fromFirstOccurrenceOf("(", false, false).upToLastOccurrenceOf(")", false, false);
+        const auto parent = stat.fromLastOccurrenceOf(") ", false, false)
+                                .fromFirstOccurrenceOf(" ", false, false)
+                                .upToFirstOccurrenceOf(" ", false, false);
+        if (parent == self && command != "Xvfb")
+            return true;
+    }
+    return false;
 }
 } // namespace
 
