@@ -44,10 +44,11 @@ TemporaryHome::TemporaryHome()
     const auto dialog = bin.getChildFile("zenity");
     dialog.replaceWithText("#!/bin/sh\n"
                            "[ -e '" +
-                           dialogAnswer.getFullPathName() +
-                           "' ] || exit 1\n"
-                           "cat '" +
-                           dialogAnswer.getFullPathName() + "'\n");
+                               dialogAnswer.getFullPathName() +
+                               "' ] || exit 1\n"
+                               "cat '" +
+                               dialogAnswer.getFullPathName() + "'\n",
+                           false, false, "\n");
     dialog.setExecutePermission(true);
 
     setEnvironment("HOME", home.getFullPathName());
@@ -81,7 +82,7 @@ juce::StringArray TemporaryHome::openedPaths(int expectedCalls) const
 
 void TemporaryHome::answerFileDialogsWith(const juce::File& chosen) const
 {
-    dialogAnswer.replaceWithText(chosen.getFullPathName() + "\n");
+    dialogAnswer.replaceWithText(chosen.getFullPathName() + "\n", false, false, "\n");
 }
 
 void TemporaryHome::makeOpenerFail() const

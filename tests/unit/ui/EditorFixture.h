@@ -98,9 +98,12 @@ protected:
         return *editor;
     }
 
-    // Puts the editor in a window on the (virtual) display, as a host would show it.
+    // Puts the editor in a window on the (virtual) display, as a host would show it, with the
+    // pointer parked away from it: a pointer resting on the window's edge makes JUCE repaint
+    // the window as it hovers in and out.
     void showInWindow()
     {
+        juce::Desktop::setMousePosition({1900, 1190});
         window = std::make_unique<juce::ResizableWindow>("Lumetto", false);
         window->setContentNonOwned(editor.get(), true);
         window->addToDesktop();

@@ -3,12 +3,34 @@
 
 namespace
 {
-// A transparent layer over the window that counts how often anything beneath it is repainted.
-struct PaintProbe : juce::Component
+// Stands in for the canvas's drawing and records every repaint that the canvas or any control
+// on it asks for. Only the editor's own requests arrive here: the window system's exposes of a
+// new window go to the window directly.
+struct RepaintRecorder : juce::CachedComponentImage
 {
-    int paints = 0;
-    PaintProbe() { setInterceptsMouseClicks(false, false); }
-    void paint(juce::Graphics&) override { ++paints; }
+    juce::RectangleList<int> requested;
+    int requests = 0;
+
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++requests;
+        requested.add({0, 0, ui::Editor::designWidth, ui::Editor::designHeight});
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        ++requests;
+        requested.add(area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    void clear()
+    {
+        requests = 0;
+        requested.clear();
+    }
 };
 } // namespace
 
@@ -19,53 +41,39 @@ protected:
     {
         openEditor();
         showInWindow();
-        // Everything but the status line at the bottom of the canvas.
-        probe.setBounds(0, 0, ui::Editor::designWidth, 700);
-        editor->getContent().addAndMakeVisible(probe);
-        ASSERT_TRUE(display::pumpUntil([this] { return probe.paints > 0; }, 5000)) << "the window never showed";
-        settle();
+        recorder = new RepaintRecorder; // the canvas owns it
+        editor->getContent().setCachedComponentImage(recorder);
+        display::pumpMessagesFor(100);
+        recorder->clear();
     }
-    void TearDown() override
-    {
-        editor->getContent().removeChildComponent(&probe);
-        closeWindow();
-    }
+    void TearDown() override { editor->getContent().setCachedComponentImage(nullptr); }
 
-    // Runs the message loop until a while has passed without the probe being painted, so that
-    // what a change asked for has been drawn, however slow the machine.
-    void settle()
-    {
-        for (int rounds = 0; rounds < 20; ++rounds)
-        {
-            const int before = probe.paints;
-            display::pumpMessagesFor(150);
-            if (probe.paints == before)
-                return;
-        }
-    }
-
-    PaintProbe probe;
+    RepaintRecorder* recorder = nullptr;
 };
 
 TEST_F(EditorIdle, ASecondOfTicksWithoutChangesRepaintsNothing)
 {
-    probe.paints = 0;
-    display::pumpMessagesFor(1000);
-    EXPECT_EQ(probe.paints, 0);
+    display::pumpMessagesFor(1000); // 30 ticks of the editor's own timer
+    EXPECT_EQ(recorder->requests, 0) << recorder->requested.getBounds().toString();
 
-    // The probe does see a real change, so the silence above means something.
+    // The recorder does see a real change, so the silence above means something.
     setFromHost(ParameterIds::attackMs, 77.0f);
-    display::pumpMessagesFor(150);
-    EXPECT_GT(probe.paints, 0);
+    display::pumpUntil([this] { return recorder->requests > 0; }, 5000);
+    EXPECT_GT(recorder->requests, 0);
 }
 
 TEST_F(EditorIdle, AStatusChangeAloneRepaintsOnlyTheStatusLine)
 {
     setFromHost(ParameterIds::runWhileStopped, 0.0f);
-    settle();
-    probe.paints = 0;
+    editor->timerCallback();
+    recorder->clear();
+
     processor.transportState.store(static_cast<int>(TransportState::stopped));
-    display::pumpMessagesFor(150);
-    EXPECT_EQ(statusText(), "Sync is stopped. Start playback or choose Hz.");
-    EXPECT_EQ(probe.paints, 0);
+    const juce::String stopped = "Sync is stopped. Start playback or choose Hz.";
+    display::pumpUntil([&] { return statusText() == stopped; }, 5000);
+    display::pumpMessagesFor(100);
+    EXPECT_EQ(statusText(), stopped);
+    EXPECT_GT(recorder->requests, 0);
+    EXPECT_TRUE(control("Processing status").getBounds().contains(recorder->requested.getBounds()))
+        << recorder->requested.getBounds().toString();
 }

@@ -4,12 +4,21 @@
 
 #include <gtest/gtest.h>
 
-// Components, fonts and look-and-feels expect JUCE's message manager to exist; windows and
-// popup menus need an X display, which JUCE connects to before it shuts down.
+#include <string_view>
+
+// Components, fonts and look-and-feels expect JUCE's message manager to exist. The editor's
+// tests open windows, popup menus and message boxes, which need an X display that JUCE connects
+// to as it starts; the other parts are drawn into images and need none.
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    const testsupport::TestDisplay display;
+    const testsupport::TestDisplay display(
+        [](const ::testing::TestInfo& test)
+        {
+            const std::string_view suite = test.test_suite_name();
+            return suite.starts_with("Editor") || suite.starts_with("Display") ||
+                   suite.starts_with("VirtualDisplay") || suite.starts_with("MessagePump");
+        });
     const juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }
