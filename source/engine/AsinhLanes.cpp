@@ -41,7 +41,7 @@ LUMETTO_LANES_INLINE void asinhInLanes(std::span<const double> x, std::span<doub
         result[i] = asinhOf(x[i], beyondSingle);
     if (anyLane<Lanes>(beyond) || beyondSingle != 0)
         for (std::size_t j = 0; j < x.size(); ++j)
-            if (!(std::abs(x[j]) < lanesLimit))
+            if (std::abs(x[j]) >= lanesLimit)
                 result[j] = std::asinh(x[j]);
 }
 } // namespace

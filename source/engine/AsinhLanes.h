@@ -8,8 +8,8 @@
 
 // asinh of several doubles at once, for the features of the Heavy model's interpolated taps:
 // within about 1.1 ulp of the exact value (so never more than one step from the correctly
-// rounded one) for every |x| below 2^510, including 0 and subnormal numbers. Larger values,
-// infinities and NaN are flagged for the library. Written once for lanes of any width: a plain
+// rounded one) for every |x| below 2^510, including 0 and subnormal numbers, and NaN for NaN.
+// Larger values and infinities are flagged for the library. Written once for lanes of any width: a plain
 // double, or GCC's and clang's vector types of two or four doubles, whose arithmetic is done
 // lane by lane in the same order, so every width gives the same bits for the same input.
 namespace asinhLanes
@@ -92,13 +92,13 @@ template <class Lanes> LUMETTO_LANES_INLINE Lanes squareRoot(Lanes x) noexcept
     }
 }
 
-// All bits set in the lanes where x is not below the limit, NaN included.
-template <class Lanes> LUMETTO_LANES_INLINE Bits<Lanes> notBelow(Lanes x, double limit) noexcept
+// All bits set in the lanes where x is at least the limit.
+template <class Lanes> LUMETTO_LANES_INLINE Bits<Lanes> atLeast(Lanes x, double limit) noexcept
 {
     if constexpr (std::is_same_v<Lanes, double>)
-        return x < limit ? 0 : ~std::uint64_t{0};
+        return x >= limit ? ~std::uint64_t{0} : 0;
     else
-        return ~reinterpret_cast<Bits<Lanes>>(x < limit);
+        return reinterpret_cast<Bits<Lanes>>(x >= limit);
 }
 
 // log(u) + c for 1 <= u < 2^512 and a small correction c: the argument reduced to
@@ -125,14 +125,14 @@ template <class Lanes> LUMETTO_LANES_INLINE Lanes logWithCorrection(Lanes u, Lan
 }
 } // namespace detail
 
-// asinh of every lane; the lanes of x with |x| >= lanesLimit or NaN get their bits set in
-// `beyond`, and their results are to be replaced.
+// asinh of every lane; the lanes of x with |x| >= lanesLimit, infinities included, get their
+// bits set in `beyond`, and their results are to be replaced. NaN gives NaN.
 template <class Lanes> LUMETTO_LANES_INLINE Lanes asinhOf(Lanes x, Bits<Lanes>& beyond) noexcept
 {
     using namespace detail;
     const Bits<Lanes> xBits = bitsOf(x);
     const Lanes a = lanesOf<Lanes>(xBits & ~signBit);
-    beyond |= notBelow(a, lanesLimit);
+    beyond |= atLeast(a, lanesLimit);
     // asinh|x| = log(a + r) with r = sqrt(1 + a^2) = 1 + t. t, worked out without the rounding
     // of 1 + a^2, gives the rounding error of r, and a + r is split into u and its error.
     const Lanes a2 = a * a;

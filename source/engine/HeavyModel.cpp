@@ -145,7 +145,8 @@ inline void tanhLanes(const float (&sums)[n], float (&out)[n], const TanhTable& 
         y = _mm_add_pd(y, _mm_mul_pd(h10, s0));
         y = _mm_add_pd(y, _mm_mul_pd(h01, v1));
         y = _mm_add_pd(y, _mm_mul_pd(h11, s1));
-        const __m128d signedY = _mm_or_pd(_mm_andnot_pd(signBit, y), _mm_and_pd(signBit, x));
+        // y >= 0 over the table, so the sign of x goes straight into its sign bit.
+        const __m128d signedY = _mm_or_pd(y, _mm_and_pd(signBit, x));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(&out[k]), _mm_castps_si128(_mm_cvtpd_ps(signedY)));
     }
     // The rare large sums go through the library.
@@ -243,7 +244,7 @@ template <int n>
         y = _mm256_add_pd(y, _mm256_mul_pd(h10, s0));
         y = _mm256_add_pd(y, _mm256_mul_pd(h01, v1));
         y = _mm256_add_pd(y, _mm256_mul_pd(h11, s1));
-        const __m256d signedY = _mm256_or_pd(_mm256_andnot_pd(signBit, y), _mm256_and_pd(signBit, x));
+        const __m256d signedY = _mm256_or_pd(y, _mm256_and_pd(signBit, x)); // y >= 0, as above
         _mm_storeu_ps(&out[k], _mm256_cvtpd_ps(signedY));
     }
     if (_mm256_movemask_pd(allInTable) != 15)
@@ -260,121 +261,212 @@ template <int n>
 #define LUMETTO_UNROLL_INPUTS
 #endif
 
+// A run of a layer's inputs that are read alike: `count` of them from input `first` on, input
+// first + j being read(j). A layer reads its runs in order.
+template <int first, int count, typename Read> struct InputRun
+{
+    Read read;
+};
+
+template <int first, int count, typename Read> InputRun<first, count, Read> inputRun(Read read)
+{
+    return {read};
+}
+
 // The weighted sums of a dense layer, input-major weights: every unit sums its inputs in
-// order, while the units fill the vector lanes. input(j) gives input j.
+// order, while the units fill the vector lanes.
 #if defined(__SSE2__)
-template <int numIn, int numOut, typename Input>
-inline void layerSums(Input input, const float (&weights)[numIn][numOut], float (&sums)[numOut]) noexcept
+template <int first, int count, typename Read, int numIn, int numOut, int numBlocks>
+[[gnu::always_inline]] inline void accumulate(const InputRun<first, count, Read>& run,
+                                              const float (&weights)[numIn][numOut],
+                                              __m128 (&running)[numBlocks]) noexcept
+{
+    LUMETTO_UNROLL_INPUTS
+    for (int j = 0; j < count; ++j)
+    {
+        const __m128 x = _mm_set1_ps(run.read(j));
+        for (int b = 0; b < numBlocks; ++b)
+            running[b] = _mm_add_ps(running[b], _mm_mul_ps(x, _mm_load_ps(&weights[first + j][4 * b])));
+    }
+}
+
+template <int numIn, int numOut, typename... Runs>
+inline void layerSums(const float (&weights)[numIn][numOut], float (&sums)[numOut],
+                      const Runs&... runs) noexcept
 {
     static_assert(numOut % 4 == 0);
     constexpr int numBlocks = numOut / 4;
     __m128 running[numBlocks];
     for (auto& block : running)
         block = _mm_setzero_ps();
-    LUMETTO_UNROLL_INPUTS
-    for (int j = 0; j < numIn; ++j)
-    {
-        const __m128 x = _mm_set1_ps(input(j));
-        for (int b = 0; b < numBlocks; ++b)
-            running[b] = _mm_add_ps(running[b], _mm_mul_ps(x, _mm_load_ps(&weights[j][4 * b])));
-    }
+    (accumulate(runs, weights, running), ...);
     for (int b = 0; b < numBlocks; ++b)
         _mm_storeu_ps(&sums[4 * b], running[b]);
 }
 #else
-template <int numIn, int numOut, typename Input>
-inline void layerSums(Input input, const float (&weights)[numIn][numOut], float (&sums)[numOut]) noexcept
+template <int first, int count, typename Read, int numIn, int numOut>
+inline void accumulate(const InputRun<first, count, Read>& run, const float (&weights)[numIn][numOut],
+                       float (&sums)[numOut]) noexcept
+{
+    for (int j = 0; j < count; ++j)
+    {
+        const float x = run.read(j);
+        for (int k = 0; k < numOut; ++k)
+            sums[k] += x * weights[first + j][k];
+    }
+}
+
+template <int numIn, int numOut, typename... Runs>
+inline void layerSums(const float (&weights)[numIn][numOut], float (&sums)[numOut],
+                      const Runs&... runs) noexcept
 {
     for (int k = 0; k < numOut; ++k)
         sums[k] = 0.0f;
-    for (int j = 0; j < numIn; ++j)
-    {
-        const float x = input(j);
-        for (int k = 0; k < numOut; ++k)
-            sums[k] += x * weights[j][k];
-    }
+    (accumulate(runs, weights, sums), ...);
 }
 #endif
 
 #if LUMETTO_AVX2_VERSION
-// layerSums eight units at a time, and four for a remainder of four.
-template <int numIn, int numOut, typename Input>
-[[gnu::target("avx2")]] void layerSumsAvx2(Input input, const float (&weights)[numIn][numOut],
-                                           float (&sums)[numOut]) noexcept
+// accumulate and layerSums eight units at a time, and four for a remainder of four.
+template <int first, int count, typename Read, int numIn, int numOut, int numBlocks>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+accumulateAvx2(const InputRun<first, count, Read>& run, const float (&weights)[numIn][numOut],
+               __m256 (&running)[numBlocks], __m128& remainder) noexcept
+{
+    constexpr bool hasRemainder = numOut % 8 != 0;
+    LUMETTO_UNROLL_INPUTS
+    for (int j = 0; j < count; ++j)
+    {
+        const __m256 x = _mm256_set1_ps(run.read(j));
+        const float* const row = weights[first + j];
+        for (int b = 0; b < numBlocks; ++b)
+            running[b] = _mm256_add_ps(running[b], _mm256_mul_ps(x, _mm256_loadu_ps(row + 8 * b)));
+        if constexpr (hasRemainder)
+            remainder = _mm_add_ps(remainder,
+                                   _mm_mul_ps(_mm256_castps256_ps128(x), _mm_loadu_ps(row + 8 * numBlocks)));
+    }
+}
+
+template <int numIn, int numOut, typename... Runs>
+[[gnu::target("avx2")]] void layerSumsAvx2(const float (&weights)[numIn][numOut], float (&sums)[numOut],
+                                           const Runs&... runs) noexcept
 {
     static_assert(numOut % 4 == 0 && numOut >= 8);
     constexpr int numBlocks = numOut / 8;
-    constexpr bool hasRemainder = numOut % 8 != 0;
     __m256 running[numBlocks];
     for (auto& block : running)
         block = _mm256_setzero_ps();
     __m128 remainder = _mm_setzero_ps();
-    LUMETTO_UNROLL_INPUTS
-    for (int j = 0; j < numIn; ++j)
-    {
-        const __m256 x = _mm256_set1_ps(input(j));
-        for (int b = 0; b < numBlocks; ++b)
-            running[b] = _mm256_add_ps(running[b], _mm256_mul_ps(x, _mm256_loadu_ps(&weights[j][8 * b])));
-        if constexpr (hasRemainder)
-            remainder = _mm_add_ps(
-                remainder, _mm_mul_ps(_mm256_castps256_ps128(x), _mm_loadu_ps(&weights[j][8 * numBlocks])));
-    }
+    (accumulateAvx2(runs, weights, running, remainder), ...);
     for (int b = 0; b < numBlocks; ++b)
         _mm256_storeu_ps(&sums[8 * b], running[b]);
-    if constexpr (hasRemainder)
+    if constexpr (numOut % 8 != 0)
         _mm_storeu_ps(&sums[8 * numBlocks], remainder);
 }
 #endif
 
 // One dense tanh layer.
-template <bool avx2, int numIn, int numOut, typename Input>
-inline void denseTanhLayer(Input input, const float (&weights)[numIn][numOut], float (&out)[numOut],
-                           const TanhTable& table) noexcept
+template <bool avx2, int numIn, int numOut, typename... Runs>
+inline void denseTanhLayer(const float (&weights)[numIn][numOut], float (&out)[numOut],
+                           const TanhTable& table, const Runs&... runs) noexcept
 {
     float sums[numOut];
 #if LUMETTO_AVX2_VERSION
     if constexpr (avx2)
     {
-        layerSumsAvx2(input, weights, sums);
+        layerSumsAvx2(weights, sums, runs...);
         tanhLanesAvx2(sums, out, table);
         return;
     }
 #endif
-    layerSums(input, weights, sums);
+    layerSums(weights, sums, runs...);
     tanhLanes(sums, out, table);
 }
 
-// The network reads its inputs in order, the high band of the 38 taps, then their features.
-template <bool avx2>
-[[gnu::always_inline]] inline float networkSumWith(const float* inputs, const TanhTable& table,
-                                                   const AlignedWeights& weights) noexcept
+// The network's inputs where every tap falls on a sample and the short taps on consecutive
+// ones: straight from the rings, the high band and the features alike, the long taps by their
+// delays.
+struct RingTaps
+{
+    const float* high; // the newest sample; older ones follow
+    const float* feature;
+    const std::int32_t* longDelay;
+};
+
+constexpr int numShortTaps = 32;
+constexpr int numLongTaps = HeavyModel::numTaps - numShortTaps;
+
+// The network's output unit before its tanh, from the first layer's input runs.
+template <bool avx2, typename... Runs>
+[[gnu::always_inline]] inline float networkSumWith(const TanhTable& table, const AlignedWeights& weights,
+                                                   const Runs&... firstLayerInputs) noexcept
 {
     float hidden1[HeavyModel::numHidden1];
-    denseTanhLayer<avx2>([inputs](int j) { return inputs[j]; }, weights.W1, hidden1, table);
+    denseTanhLayer<avx2>(weights.W1, hidden1, table, firstLayerInputs...);
     float hidden2[HeavyModel::numHidden2];
-    denseTanhLayer<avx2>([&hidden1](int j) { return hidden1[j]; }, weights.W2, hidden2, table);
+    denseTanhLayer<avx2>(weights.W2, hidden2, table,
+                         inputRun<0, HeavyModel::numHidden1>([&hidden1](int j) { return hidden1[j]; }));
     float output = 0.0f;
     for (int m = 0; m < HeavyModel::numHidden2; ++m)
         output += hidden2[m] * weights.w3[m];
     return output;
 }
 
+// Inputs in order, the high band of the 38 taps, then their features.
+template <bool avx2>
+[[gnu::always_inline]] inline float networkSumOf(const float* inputs, const TanhTable& table,
+                                                 const AlignedWeights& weights) noexcept
+{
+    return networkSumWith<avx2>(table, weights,
+                                inputRun<0, HeavyModel::numInputs>([inputs](int j) { return inputs[j]; }));
+}
+
+template <bool avx2>
+[[gnu::always_inline]] inline float networkSumOf(const RingTaps& taps, const TanhTable& table,
+                                                 const AlignedWeights& weights) noexcept
+{
+    constexpr int features = HeavyModel::numTaps;
+    return networkSumWith<avx2>(
+        table, weights, inputRun<0, numShortTaps>([&taps](int j) { return taps.high[j]; }),
+        inputRun<numShortTaps, numLongTaps>([&taps](int j) { return taps.high[taps.longDelay[j]]; }),
+        inputRun<features, numShortTaps>([&taps](int j) { return taps.feature[j]; }),
+        inputRun<features + numShortTaps, numLongTaps>([&taps](int j)
+                                                       { return taps.feature[taps.longDelay[j]]; }));
+}
+
 #if LUMETTO_AVX2_VERSION
 [[gnu::target("avx2")]] float networkSum(const float* inputs, const TanhTable& table,
                                          const AlignedWeights& weights) noexcept
 {
-    return networkSumWith<true>(inputs, table, weights);
+    return networkSumOf<true>(inputs, table, weights);
 }
 
 [[gnu::target("default")]] float networkSum(const float* inputs, const TanhTable& table,
                                             const AlignedWeights& weights) noexcept
 {
-    return networkSumWith<false>(inputs, table, weights);
+    return networkSumOf<false>(inputs, table, weights);
+}
+
+[[gnu::target("avx2")]] float networkSum(const RingTaps& taps, const TanhTable& table,
+                                         const AlignedWeights& weights) noexcept
+{
+    return networkSumOf<true>(taps, table, weights);
+}
+
+[[gnu::target("default")]] float networkSum(const RingTaps& taps, const TanhTable& table,
+                                            const AlignedWeights& weights) noexcept
+{
+    return networkSumOf<false>(taps, table, weights);
 }
 #else
 float networkSum(const float* inputs, const TanhTable& table, const AlignedWeights& weights) noexcept
 {
-    return networkSumWith<false>(inputs, table, weights);
+    return networkSumOf<false>(inputs, table, weights);
+}
+
+float networkSum(const RingTaps& taps, const TanhTable& table, const AlignedWeights& weights) noexcept
+{
+    return networkSumOf<false>(taps, table, weights);
 }
 #endif
 
@@ -418,7 +510,7 @@ void replaceFeaturesBeyondLanes(const TapLanes& taps, int numLanes, float* featu
     {
         const double* s0 = taps.ring + taps.delay[lane];
         const double s = s0[0] + (s0[1] - s0[0]) * taps.fraction[lane];
-        if (!(std::abs(256.0 * s) < asinhLanes::lanesLimit))
+        if (std::abs(256.0 * s) >= asinhLanes::lanesLimit)
             feature[lane] = static_cast<float>(std::asinh(256.0 * s) / 6.0);
     }
 }
@@ -440,14 +532,17 @@ template <class Bits> [[gnu::always_inline]] inline bool anyBitSet(Bits bits) no
     float* const feature = inputs + HeavyModel::numTaps;
     const __m256d zero = _mm256_setzero_pd();
     const __m256d allLanes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const double* const ring = taps.ring; // in locals: the stores below cannot change them
+    const std::int32_t* const delays = taps.delay;
+    const double* const fractions = taps.fraction;
     asinhLanes::Bits4 beyond{};
     for (int lane = numLanes - 4; lane >= 0; lane -= 4)
     {
-        const __m128i delay = _mm_load_si128(reinterpret_cast<const __m128i*>(taps.delay + lane));
-        const __m256d s0 = _mm256_mask_i32gather_pd(zero, taps.ring, delay, allLanes, 8);
-        const __m256d s1 = _mm256_mask_i32gather_pd(zero, taps.ring + 1, delay, allLanes, 8);
+        const __m128i delay = _mm_load_si128(reinterpret_cast<const __m128i*>(delays + lane));
+        const __m256d s0 = _mm256_mask_i32gather_pd(zero, ring, delay, allLanes, 8);
+        const __m256d s1 = _mm256_mask_i32gather_pd(zero, ring + 1, delay, allLanes, 8);
         const __m256d s =
-            _mm256_add_pd(s0, _mm256_mul_pd(_mm256_sub_pd(s1, s0), _mm256_load_pd(taps.fraction + lane)));
+            _mm256_add_pd(s0, _mm256_mul_pd(_mm256_sub_pd(s1, s0), _mm256_load_pd(fractions + lane)));
         tapInputsOfLanes<asinhLanes::Double4, Float4>(s, inputs + lane, feature + lane, beyond);
     }
     if (anyBitSet(beyond))
@@ -461,15 +556,18 @@ void tapInputs(const TapLanes& taps, int numLanes, float* inputs) noexcept
 {
     float* const feature = inputs + HeavyModel::numTaps;
 #if LUMETTO_ASINH_VECTOR_LANES
+    const double* const ring = taps.ring;
+    const std::int32_t* const delays = taps.delay;
+    const double* const fractions = taps.fraction;
     asinhLanes::Bits2 beyond{};
     for (int lane = numLanes - 2; lane >= 0; lane -= 2)
     {
-        const double* first = taps.ring + taps.delay[lane];
-        const double* second = taps.ring + taps.delay[lane + 1];
+        const double* first = ring + delays[lane];
+        const double* second = ring + delays[lane + 1];
         const asinhLanes::Double2 s0{first[0], second[0]};
         const asinhLanes::Double2 s1{first[1], second[1]};
         asinhLanes::Double2 fraction;
-        std::memcpy(&fraction, taps.fraction + lane, sizeof fraction);
+        std::memcpy(&fraction, fractions + lane, sizeof fraction);
         tapInputsOfLanes<asinhLanes::Double2, Float2>(s0 + (s1 - s0) * fraction, inputs + lane,
                                                       feature + lane, beyond);
     }
@@ -597,18 +695,19 @@ HeavyModel::Bands HeavyModel::splitBands(double x) noexcept
 void HeavyModel::writeRings(double high) noexcept
 {
     const auto newest = static_cast<std::size_t>(writeIndex);
-    highBandRing[newest] = high;
-    highBandRing[newest + ringSize] = high;
+    // Taps between samples interpolate the high band and work out every feature themselves.
+    if (layout == TapLayout::interpolated)
+    {
+        highBandRing[newest] = high;
+        highBandRing[newest + ringSize] = high;
+        return;
+    }
     const auto highAsFloat = static_cast<float>(high);
     inputRing[newest] = highAsFloat;
     inputRing[newest + ringSize] = highAsFloat;
-    // Where taps fall between samples they work out every feature themselves.
-    if (layout != TapLayout::interpolated)
-    {
-        const auto featureAsFloat = static_cast<float>(feature(high));
-        inputRing[newest + 2 * ringSize] = featureAsFloat;
-        inputRing[newest + 3 * ringSize] = featureAsFloat;
-    }
+    const auto featureAsFloat = static_cast<float>(feature(high));
+    inputRing[newest + 2 * ringSize] = featureAsFloat;
+    inputRing[newest + 3 * ringSize] = featureAsFloat;
 }
 
 double HeavyModel::process(double x) noexcept
@@ -626,15 +725,11 @@ double HeavyModel::process(double x) noexcept
     return network + bands.low;
 }
 
-// The network's inputs straight from the ring where every tap falls on a sample; the first
-// taps read consecutive samples.
-template <int consecutiveTaps>
+// The network's inputs straight from the ring where every tap falls on a sample.
 void HeavyModel::copyWholeTaps(const float* newest, float* inputs) const noexcept
 {
     const float* feature = newest + 2 * ringSize;
-    std::copy_n(newest, consecutiveTaps, inputs);
-    std::copy_n(feature, consecutiveTaps, inputs + numTaps);
-    for (int i = consecutiveTaps; i < numTaps; ++i)
+    for (int i = 0; i < numTaps; ++i)
     {
         const auto delay = static_cast<std::size_t>(tapDelay[static_cast<std::size_t>(i)]);
         inputs[i] = newest[delay];
@@ -642,18 +737,24 @@ void HeavyModel::copyWholeTaps(const float* newest, float* inputs) const noexcep
     }
 }
 
+double HeavyModel::outputOf(float networkSum) noexcept
+{
+    return outputScale * ::tableTanh(tanhTable(), outputSlope * static_cast<double>(networkSum));
+}
+
 double HeavyModel::runNetwork() const noexcept
 {
-    alignas(32) float inputs[numTaps + numTapLanes];
     const auto newest = static_cast<std::size_t>(writeIndex);
+    if (layout == TapLayout::consecutive)
+    {
+        const RingTaps taps{&inputRing[newest], &inputRing[newest + 2 * ringSize], &tapDelay[numShortTaps]};
+        return outputOf(networkSum(taps, tanhTable(), alignedWeights()));
+    }
+
+    alignas(32) float inputs[numTaps + numTapLanes];
     if (layout == TapLayout::interpolated)
         tapInputs({&highBandRing[newest], laneDelay.data(), laneFraction.data()}, numTapLanes, inputs);
-    else if (layout == TapLayout::consecutive)
-        copyWholeTaps<numShortTaps>(&inputRing[newest], inputs);
     else
-        copyWholeTaps<0>(&inputRing[newest], inputs);
-
-    const auto& table = tanhTable();
-    const float output = networkSum(inputs, table, alignedWeights());
-    return outputScale * ::tableTanh(table, outputSlope * static_cast<double>(output));
+        copyWholeTaps(&inputRing[newest], inputs);
+    return outputOf(networkSum(inputs, tanhTable(), alignedWeights()));
 }

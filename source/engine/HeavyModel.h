@@ -36,7 +36,6 @@ public:
     static const std::array<std::int32_t, numTaps> tapTable;
 
 private:
-    static constexpr int numShortTaps = 32; // the taps of delay 0 to 31 at 48 kHz
     // The taps in lanes for their interpolation and features, four at a time, the last two
     // lanes idle.
     static constexpr int numTapLanes = 40;
@@ -51,7 +50,8 @@ private:
 
     void writeRings(double high) noexcept;
     double runNetwork() const noexcept;
-    template <int consecutiveTaps> void copyWholeTaps(const float* newest, float* inputs) const noexcept;
+    void copyWholeTaps(const float* newest, float* inputs) const noexcept;
+    static double outputOf(float networkSum) noexcept;
 
     // Both crossovers a section at a time, the low-pass in lane 0 and the high-pass in lane 1,
     // so that the two run side by side in one vector.
@@ -74,10 +74,11 @@ private:
 
     std::array<CrossoverStage, 2> crossover{};
     // The most recent high-band samples, newest first from writeIndex on and written twice,
-    // ringSize apart, so that the sample d samples old is at writeIndex + d for every delay.
+    // ringSize apart, so that the sample d samples old is at writeIndex + d for every delay;
+    // kept where the taps fall between samples.
     std::array<double, 2 * ringSize> highBandRing{};
-    // The same in single precision for the network, and their features asinh(256 s) / 6 at
-    // 2 * ringSize, laid out alike; the features only where every tap falls on a sample.
+    // Where every tap falls on a sample: the same in single precision for the network, and
+    // their features asinh(256 s) / 6 from 2 * ringSize on, laid out alike.
     std::array<float, 4 * ringSize> inputRing{};
     std::array<std::int32_t, numTaps> tapDelay{};
     std::array<double, numTaps> tapFraction{};

@@ -83,7 +83,8 @@ std::vector<Widths> availableWidths()
     if (asinhLanes::hasFourLanes())
         widths.push_back({"fours", asinhLanes::asinhOfEachInFours});
     else
-        std::printf("no AVX2 here: only the lanes of two are tested\n");
+        std::printf(
+            "no lanes of four in this build or on this processor: only the lanes of two are tested\n");
     return widths;
 }
 } // namespace
