@@ -11,7 +11,7 @@ set -euo pipefail
 build=${1:-build}
 render="$build/tools/host/lumetto_render"
 process='juce::JuceVST3Component::process(Steinberg::Vst::ProcessData&)'
-rounds=${LUMETTO_TIMING_ROUNDS:-51}
+seconds=${LUMETTO_TIMING_SECONDS:-4} # of timing per case
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -31,7 +31,7 @@ for entry in "${cases[@]}"; do
   valgrind --tool=callgrind --callgrind-out-file="$out/cg" --toggle-collect="$process" \
     "$render" "${common[@]}" >"$out/log" 2>&1
   instructions=$(sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$out/log")
-  "$render" "${common[@]}" --time "$rounds" >"$out/timing"
+  "$render" "${common[@]}" --time "$seconds" >"$out/timing"
   factor=$(sed -n 's/^realtime factor \([0-9.]*\) .*/\1/p' "$out/timing")
   bypassed=$(sed -n 's/.*bypassed instance \([0-9.]*\).*/\1/p' "$out/timing")
   awk -v name="$name" -v i="$instructions" -v n="$rate" -v f="$factor" -v b="$bypassed" \

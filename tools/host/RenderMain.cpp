@@ -45,9 +45,9 @@ Renders audio through a VST3 plug-in (default: the Lumetto bundle built with thi
   --seconds S         length (default 4 for a signal, the whole file for --in)
   --out FILE.wav      output (default out/lumetto-render.wav)
   --bits 24|32        24-bit integer or 32-bit float output (default 32)
-  --time ROUNDS       after the render, time ROUNDS more renders of the same input, each
-                      followed by one through a second, bypassed instance set up alike, and
-                      print the realtime factor of both (the median round of each)
+  --time S            after the render, time more renders of the same input for about S
+                      seconds, each followed by one through a second, bypassed instance set
+                      up alike, and print the realtime factor of both (the median round of each)
 )";
 
 struct Options
@@ -65,7 +65,7 @@ struct Options
     std::optional<double> seconds;
     juce::File output = juce::File::getCurrentWorkingDirectory().getChildFile("out/lumetto-render.wav");
     int bits = 32;
-    int timingRounds = 0;
+    double timingSeconds = 0.0;
 };
 
 void parseTimeSignature(const juce::String& text, host::Transport& transport)
@@ -139,7 +139,7 @@ Options parseArguments(const juce::StringArray& args)
                 throw UsageError{"--bits is 24 or 32"};
         }
         else if (arg == "--time")
-            options.timingRounds = static_cast<int>(positiveNumber(arg, next()));
+            options.timingSeconds = positiveNumber(arg, next());
         else if (!arg.startsWith("--") && i == 0)
             options.bundle = fileArgument(arg);
         else
@@ -268,15 +268,17 @@ int timeAgainstBypass(host::HostedPlugin& plugin, const juce::AudioBuffer<float>
     if (bypassed == nullptr)
         return fail(error);
 
+    constexpr std::size_t leastRounds = 5;
+    const auto start = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> duration(options.timingSeconds);
     std::vector<double> factors, bypassedFactors;
-    for (int round = 0; round < options.timingRounds; ++round)
+    while (factors.size() < leastRounds || std::chrono::steady_clock::now() - start < duration)
     {
         factors.push_back(realtimeFactor(plugin, input, options));
         bypassedFactors.push_back(realtimeFactor(*bypassed, input, options));
     }
-    std::cout << "realtime factor " << juce::String(median(factors), 1) << " (median of "
-              << options.timingRounds << " rounds), bypassed instance "
-              << juce::String(median(bypassedFactors), 1) << "\n";
+    std::cout << "realtime factor " << juce::String(median(factors), 1) << " (median of " << factors.size()
+              << " rounds), bypassed instance " << juce::String(median(bypassedFactors), 1) << "\n";
     return 0;
 }
 
@@ -314,7 +316,7 @@ int render(Options options)
               << output.getNumChannels() << " channel(s) at " << options.sampleRate << " Hz, block "
               << options.blockSize << ", " << describe(options.transport) << "\n"
               << "wrote " << options.output.getFullPathName() << "\n";
-    if (options.timingRounds > 0)
+    if (options.timingSeconds > 0.0)
         return timeAgainstBypass(*plugin, input, options);
     return 0;
 }
