@@ -64,6 +64,8 @@ void BuildStage::prepare(double newSampleRate)
     harmonicMix = 0.0;
     harmonicWasActive = false;
     toneAmount = 0.0;
+    coefficientsBuild = std::numeric_limits<double>::quiet_NaN();
+    resonatorsBuild = std::numeric_limits<double>::quiet_NaN();
 
     sampleRate = newSampleRate;
     harmonicStep = 1.0 / (0.02 * newSampleRate);
@@ -112,6 +114,73 @@ void BuildStage::process(std::span<const double, maxChannels> dry, std::span<dou
                                                  characterWeightsIn[2]};
     const std::array<double, 3> filterWeights{filterWeightsIn[0], filterWeightsIn[1], filterWeightsIn[2]};
 
+    // A fixed channel count lets the compiler lay the channels out without a loop.
+    switch (std::clamp(numChannels, 0, maxChannels))
+    {
+    case 2:
+        processSample<2>(dry, wet, characterWeights, filterWeights, harmonicMode, build, appliedDrive);
+        break;
+    case 1:
+        processSample<1>(dry, wet, characterWeights, filterWeights, harmonicMode, build, appliedDrive);
+        break;
+    default:
+        processSample<0>(dry, wet, characterWeights, filterWeights, harmonicMode, build, appliedDrive);
+        break;
+    }
+}
+
+void BuildStage::processBlock(std::array<const float*, maxChannels> dry, std::array<double*, maxChannels> wet,
+                              int numChannels, int numSamples, std::span<const double, 3> characterWeightsIn,
+                              std::span<const double, 3> filterWeightsIn, bool harmonicMode, double build,
+                              double appliedDrive) noexcept
+{
+    const std::array<double, 3> characterWeights{characterWeightsIn[0], characterWeightsIn[1],
+                                                 characterWeightsIn[2]};
+    const std::array<double, 3> filterWeights{filterWeightsIn[0], filterWeightsIn[1], filterWeightsIn[2]};
+    switch (std::clamp(numChannels, 0, maxChannels))
+    {
+    case 2:
+        processSamples<2>(dry, wet, numSamples, characterWeights, filterWeights, harmonicMode, build,
+                          appliedDrive);
+        break;
+    case 1:
+        processSamples<1>(dry, wet, numSamples, characterWeights, filterWeights, harmonicMode, build,
+                          appliedDrive);
+        break;
+    default:
+        processSamples<0>(dry, wet, numSamples, characterWeights, filterWeights, harmonicMode, build,
+                          appliedDrive);
+        break;
+    }
+}
+
+template <std::size_t channels>
+void BuildStage::processSamples(std::array<const float*, maxChannels> dry,
+                                std::array<double*, maxChannels> wet, int numSamples,
+                                const std::array<double, 3>& characterWeights,
+                                const std::array<double, 3>& filterWeights, bool harmonicMode, double build,
+                                double appliedDrive) noexcept
+{
+    for (int n = 0; n < numSamples; ++n)
+    {
+        std::array<double, maxChannels> dryOfSample{};
+        for (std::size_t c = 0; c < channels; ++c)
+            dryOfSample[c] = dry[c][n];
+        std::array<double, maxChannels> wetOfSample{};
+        processSample<channels>(dryOfSample, wetOfSample, characterWeights, filterWeights, harmonicMode,
+                                build, appliedDrive);
+        for (std::size_t c = 0; c < channels; ++c)
+            wet[c][n] = wetOfSample[c];
+    }
+}
+
+template <std::size_t channels>
+LUMETTO_PER_SAMPLE void
+BuildStage::processSample(std::span<const double, maxChannels> dry, std::span<double, maxChannels> wet,
+                          const std::array<double, 3>& characterWeights,
+                          const std::array<double, 3>& filterWeights, bool harmonicMode, double build,
+                          double appliedDrive) noexcept
+{
     active = true;
     if (refreshCounter == 0)
         refreshCoefficients(filterWeights, harmonicMode, build);
@@ -126,20 +195,7 @@ void BuildStage::process(std::span<const double, maxChannels> dry, std::span<dou
                                   .harmonicScale = harmonicMix * resonatorGain,
                                   .lowShelfHigh = filterWeights[0] * plus10dB,
                                   .peakShelfHigh = filterWeights[2] * plus4dB};
-
-    // A fixed channel count lets the compiler lay the channels out without a loop.
-    switch (std::clamp(numChannels, 0, maxChannels))
-    {
-    case 2:
-        processChannels<2>(dry, wet, characterWeights, filterWeights, build, appliedDrive, constants);
-        break;
-    case 1:
-        processChannels<1>(dry, wet, characterWeights, filterWeights, build, appliedDrive, constants);
-        break;
-    default:
-        processChannels<0>(dry, wet, characterWeights, filterWeights, build, appliedDrive, constants);
-        break;
-    }
+    processChannels<channels>(dry, wet, characterWeights, filterWeights, build, appliedDrive, constants);
 }
 
 template <std::size_t channels>
@@ -200,6 +256,13 @@ BuildStage::processChannels(std::span<const double, maxChannels> dry, std::span<
 void BuildStage::refreshCoefficients(std::span<const double, 3> filterWeights, bool harmonicMode,
                                      double build) noexcept
 {
+    // Everything below follows from the Build value and the rate: the same value as last time
+    // would give the same coefficients again.
+    const bool resonatorsWanted = filterWeights[2] > 0.0 && (harmonicMode || harmonicMix > 0.0);
+    if (build == coefficientsBuild && (!resonatorsWanted || build == resonatorsBuild))
+        return;
+    coefficientsBuild = build;
+
     // Low-pass and high-pass finish their sweeps at b = 0.78, where the filter fade has
     // taken them out anyway.
     const double sweep = std::clamp(build / 0.78, 0.0, 1.0);
@@ -213,8 +276,9 @@ void BuildStage::refreshCoefficients(std::span<const double, 3> filterWeights, b
     filterDenominator[1] = StateVariableFilter::denominator(filterG[1], sqrt2);
     filterDenominator[2] = StateVariableFilter::denominator(filterG[2], peakDamping);
 
-    if (filterWeights[2] > 0.0 && (harmonicMode || harmonicMix > 0.0))
+    if (resonatorsWanted)
     {
+        resonatorsBuild = build;
         const double fundamentalHz = 60.0 * std::pow(150.0, build);
         for (std::size_t n = 0; n < resonatorG.size(); ++n)
         {

@@ -29,6 +29,13 @@ public:
                  std::span<const double, 3> filterWeights, bool harmonicMode, double build,
                  double appliedDrive) noexcept;
 
+    // process() for numSamples samples in a row with the same arguments: dry[c][n] in,
+    // wet[c][n] out, for the channels below numChannels.
+    void processBlock(std::array<const float*, maxChannels> dry, std::array<double*, maxChannels> wet,
+                      int numChannels, int numSamples, std::span<const double, 3> characterWeights,
+                      std::span<const double, 3> filterWeights, bool harmonicMode, double build,
+                      double appliedDrive) noexcept;
+
     bool isActive() const noexcept { return active; }
     bool isHeavyActive() const noexcept { return heavyActive; }
     double getAutoGain() const noexcept { return autoGain; }
@@ -51,6 +58,19 @@ private:
         double peakShelfHigh;
     };
 
+    template <std::size_t channels>
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
+    void
+    processSample(std::span<const double, maxChannels> dry, std::span<double, maxChannels> wet,
+                  const std::array<double, 3>& characterWeights, const std::array<double, 3>& filterWeights,
+                  bool harmonicMode, double build, double appliedDrive) noexcept;
+    template <std::size_t channels>
+    void processSamples(std::array<const float*, maxChannels> dry, std::array<double*, maxChannels> wet,
+                        int numSamples, const std::array<double, 3>& characterWeights,
+                        const std::array<double, 3>& filterWeights, bool harmonicMode, double build,
+                        double appliedDrive) noexcept;
     template <std::size_t channels>
 #if defined(__GNUC__)
     [[gnu::always_inline]]
@@ -121,6 +141,10 @@ private:
     BothLanes toneLowLanes{};
     BothLanes toneHighLanes{};
     BothLanes toneAmountLanes{};
+    // The Build values the coefficients and the resonator values were last refreshed for;
+    // NaN: not since preparation.
+    double coefficientsBuild = std::numeric_limits<double>::quiet_NaN();
+    double resonatorsBuild = std::numeric_limits<double>::quiet_NaN();
     // The low-pass and high-pass fade of the last Build value seen; NaN: none yet.
     double fadeBuild = std::numeric_limits<double>::quiet_NaN();
     double fadeOfBuild = 0.0;

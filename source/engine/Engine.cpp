@@ -7,6 +7,13 @@
 #include <numbers>
 #include <span>
 
+// Inlined into every per-sample loop that calls it, whatever the compiler's count of callers.
+#if defined(__GNUC__)
+#define LUMETTO_IN_SAMPLE_LOOPS [[gnu::always_inline]] inline
+#else
+#define LUMETTO_IN_SAMPLE_LOOPS inline
+#endif
+
 namespace
 {
 using std::numbers::pi;
@@ -143,8 +150,10 @@ inline Engine::PulseShape Engine::pulseShape(double stepMs, double barMs, const 
             glides.smoothDepthPct * 0.01, outputFactor(), hasGateB};
 }
 
-inline Engine::ChannelGains Engine::pulseGains(double phase, double panSteps, const PulseShape& shape,
-                                               const EngineSettings& settings, int numChannels) const
+LUMETTO_IN_SAMPLE_LOOPS Engine::ChannelGains Engine::pulseGains(double phase, double panSteps,
+                                                                const PulseShape& shape,
+                                                                const EngineSettings& settings,
+                                                                int numChannels) const
 {
     const double depth = shape.depth;
     const double gateA = shape.ramps.at(phase);
@@ -313,13 +322,17 @@ void Engine::runSample(float* const* channels, int numChannels, int index, const
     clock.advance();
 }
 
-// The common case: pulsing in the current sound on a grid that simply continues, with every
-// setting at rest and Build faded out. Then all that changes from sample to sample is the
-// position, so the rest of the block needs only the phase, the gate and the gains.
-bool Engine::canRunSteady(const EngineSettings& settings, bool effectOn) const
+// The common cases: pulsing in the current sound on a grid that simply continues, with every
+// setting at rest and Build either faded out or fully in. Then all that changes from sample to
+// sample is the position, so the rest of the block needs only the phase, the gate and the gains,
+// and the tone stage its samples.
+Engine::SteadyRun Engine::steadyRun(const EngineSettings& settings, bool effectOn) const
 {
-    return effectOn && settings.soundRevision && clock.isSteady() && slewsSettled && smoothingSettled &&
-           legacyControlNeutral && glides.buildMix <= 0.0 && !buildStage.isActive();
+    if (!(effectOn && settings.soundRevision && clock.isSteady() && slewsSettled && smoothingSettled))
+        return SteadyRun::none;
+    if (glides.buildMix <= 0.0)
+        return legacyControlNeutral && !buildStage.isActive() ? SteadyRun::pulse : SteadyRun::none;
+    return legacyBuild.canRunSteadySteps() ? SteadyRun::pulseAndBuild : SteadyRun::none;
 }
 
 void Engine::runSteady(float* const* channels, int numChannels, int from, int to,
@@ -342,6 +355,68 @@ void Engine::runSteady(float* const* channels, int numChannels, int from, int to
     clock.finishSteadyRun(position, lastSamplePosition);
 }
 
+// The steady run with Build in: the gains of a chunk first, then the tone stage over it, then
+// the crossfade. Gains and tone stage do not depend on each other, so the order of the work
+// within a sample does not matter.
+void Engine::runSteadyWithBuild(float* const* channels, int numChannels, int from, int to,
+                                const EngineSettings& settings)
+{
+    const StepClock::SteadyGrid grid = clock.steadyGrid();
+    const PulseShape shape = pulseShape(grid.stepMs, grid.barMs, settings);
+    SteadyCursor cursor{grid.position, grid.position};
+    for (int start = from; start < to; start += steadyChunk)
+    {
+        const int count = std::min(steadyChunk, to - start);
+        ChunkOfChannels gains;
+        steadyGains(grid, shape, settings, numChannels, count, cursor, gains);
+        std::array<const float*, maxChannels> dry{};
+        for (int c = 0; c < numChannels; ++c)
+            dry[static_cast<std::size_t>(c)] = channels[c] + start;
+        ChunkOfChannels wet;
+        buildStage.processBlock(dry, {wet[0].data(), wet[1].data()}, numChannels, count,
+                                glides.characterWeights, glides.filterWeights, settings.harmonicMode,
+                                glides.slewedBuild, appliedDrive());
+        crossfade(channels, numChannels, start, count, wet, gains);
+    }
+    legacyBuild.runSteadySteps(to - from);
+    clock.finishSteadyRun(cursor.next, cursor.last);
+}
+
+inline void Engine::steadyGains(const StepClock::SteadyGrid& grid, const PulseShape& shape,
+                                const EngineSettings& settings, int numChannels, int count,
+                                SteadyCursor& cursor, ChunkOfChannels& gains)
+{
+    for (int n = 0; n < count; ++n)
+    {
+        const double steps = (cursor.next - grid.gridAnchor) / grid.stepQuarters;
+        const ChannelGains wanted = pulseGains(fractionalPart(steps), steps, shape, settings, numChannels);
+        slew(glides.gainLeft, wanted.left, slewStep1ms);
+        slew(glides.gainRight, wanted.right, slewStep1ms);
+        gains[0][static_cast<std::size_t>(n)] = glides.gainLeft;
+        gains[1][static_cast<std::size_t>(n)] = glides.gainRight;
+        cursor.last = cursor.next;
+        cursor.next += grid.advancePerSample;
+    }
+}
+
+// The tone stage's output blended with the dry input by the Build mix, times the gains.
+inline void Engine::crossfade(float* const* channels, int numChannels, int start, int count,
+                              const ChunkOfChannels& wet, const ChunkOfChannels& gains) const
+{
+    const double mix = glides.buildMix;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto i = static_cast<std::size_t>(c);
+        float* const samples = channels[c] + start;
+        for (int n = 0; n < count; ++n)
+        {
+            const auto k = static_cast<std::size_t>(n);
+            const double x = samples[n];
+            samples[n] = static_cast<float>((x + (wet[i][k] - x) * mix) * gains[i][k]);
+        }
+    }
+}
+
 void Engine::process(float* const* channels, int numChannels, int numSamples, const EngineSettings& settings,
                      const TransportInfo& transport, bool bypass)
 {
@@ -353,9 +428,17 @@ void Engine::process(float* const* channels, int numChannels, int numSamples, co
     smoothingSettled = false;
 
     int i = 0;
-    for (; i < numSamples && !canRunSteady(settings, effectOn); ++i)
+    SteadyRun steady = SteadyRun::none;
+    for (; i < numSamples; ++i)
+    {
+        steady = steadyRun(settings, effectOn);
+        if (steady != SteadyRun::none)
+            break;
         runSample(channels, channelCount, i, settings, targets, effectOn);
-    if (i < numSamples)
+    }
+    if (steady == SteadyRun::pulse)
         runSteady(channels, channelCount, i, numSamples, settings);
+    else if (steady == SteadyRun::pulseAndBuild)
+        runSteadyWithBuild(channels, channelCount, i, numSamples, settings);
     clock.finishBlock();
 }

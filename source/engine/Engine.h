@@ -25,6 +25,7 @@ public:
 
 private:
     static constexpr int maxChannels = 2;
+    static constexpr int steadyChunk = 64; // samples whose gains a steady run with Build keeps at once
 
     // What the block's settings ask of every smoothed value.
     struct Targets
@@ -109,8 +110,28 @@ private:
     double outputFactor();
     void runSample(float* const* channels, int numChannels, int index, const EngineSettings& settings,
                    const Targets& targets, bool effectOn);
-    bool canRunSteady(const EngineSettings& settings, bool effectOn) const;
+    enum class SteadyRun
+    {
+        none,
+        pulse,        // Build faded out and reset
+        pulseAndBuild // Build fully in
+    };
+    SteadyRun steadyRun(const EngineSettings& settings, bool effectOn) const;
     void runSteady(float* const* channels, int numChannels, int from, int to, const EngineSettings& settings);
+    void runSteadyWithBuild(float* const* channels, int numChannels, int from, int to,
+                            const EngineSettings& settings);
+    // Where a steady run is: the position of the next sample and of the last one.
+    struct SteadyCursor
+    {
+        double next;
+        double last;
+    };
+    using ChunkOfChannels = std::array<std::array<double, steadyChunk>, maxChannels>;
+    void steadyGains(const StepClock::SteadyGrid& grid, const PulseShape& shape,
+                     const EngineSettings& settings, int numChannels, int count, SteadyCursor& cursor,
+                     ChunkOfChannels& gains);
+    void crossfade(float* const* channels, int numChannels, int start, int count, const ChunkOfChannels& wet,
+                   const ChunkOfChannels& gains) const;
     void renderSample(float* const* channels, int numChannels, int index, const EngineSettings& settings,
                       double drive);
     void applyGains(float* const* channels, int numChannels, int index) const;

@@ -1,17 +1,17 @@
 #include "HeavyModel.h"
 
+#include "AsinhLanes.h"
 #include "HeavyWeights.h"
+#include "VectorVersions.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
-// The network runs in a version for AVX2 where the loader can pick one at run time; both
-// versions do the same operations in the same order (no fused multiply-adds), so they give the
-// same bits. LUMETTO_NO_LAYER_CLONES builds the baseline alone, to measure it.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) &&                   \
-    !defined(LUMETTO_NO_LAYER_CLONES)
-#define LUMETTO_AVX2_VERSION 1
+// The network and the interpolated taps run in a version for AVX2 beside the baseline
+// (VectorVersions.h).
+#if LUMETTO_AVX2_VERSION
 #include <immintrin.h>
 #elif defined(__SSE2__)
 #include <emmintrin.h>
@@ -116,14 +116,14 @@ inline void tanhLanes(const float (&sums)[n], float (&out)[n], const TanhTable& 
     const __m128d pointsPerUnit = _mm_set1_pd(tanhPointsPerUnit);
     const __m128d one = _mm_set1_pd(1.0);
     const __m128d three = _mm_set1_pd(3.0);
-    int beyondLanes = 0;
+    __m128d allInTable = _mm_castsi128_pd(_mm_set1_epi64x(-1));
     for (int k = 0; k < n; k += 2)
     {
         const __m128d x =
             _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&sums[k]))));
         const __m128d magnitude = _mm_andnot_pd(signBit, x);
         const __m128d inTable = _mm_cmplt_pd(magnitude, limit);
-        beyondLanes |= _mm_movemask_pd(inTable) ^ 3;
+        allInTable = _mm_and_pd(allInTable, inTable);
         const __m128d u = _mm_mul_pd(_mm_and_pd(inTable, magnitude), pointsPerUnit);
         const __m128i i = _mm_cvttpd_epi32(u);
         const __m128d t = _mm_sub_pd(u, _mm_cvtepi32_pd(i));
@@ -145,11 +145,12 @@ inline void tanhLanes(const float (&sums)[n], float (&out)[n], const TanhTable& 
         y = _mm_add_pd(y, _mm_mul_pd(h10, s0));
         y = _mm_add_pd(y, _mm_mul_pd(h01, v1));
         y = _mm_add_pd(y, _mm_mul_pd(h11, s1));
-        const __m128d signedY = _mm_or_pd(_mm_andnot_pd(signBit, y), _mm_and_pd(signBit, x));
+        // y >= 0 over the table, so the sign of x goes straight into its sign bit.
+        const __m128d signedY = _mm_or_pd(y, _mm_and_pd(signBit, x));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(&out[k]), _mm_castps_si128(_mm_cvtpd_ps(signedY)));
     }
     // The rare large sums go through the library.
-    if (beyondLanes != 0)
+    if (_mm_movemask_pd(allInTable) != 3)
         for (int k = 0; k < n; ++k)
             if (beyondTable(sums[k]))
                 out[k] = static_cast<float>(std::tanh(static_cast<double>(sums[k])));
@@ -217,13 +218,13 @@ template <int n>
     const __m256d three = _mm256_set1_pd(3.0);
     const __m256d zero = _mm256_setzero_pd();
     const __m256d allLanes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    int beyondLanes = 0;
+    __m256d allInTable = allLanes;
     for (int k = 0; k < n; k += 4)
     {
         const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(&sums[k]));
         const __m256d magnitude = _mm256_andnot_pd(signBit, x);
         const __m256d inTable = _mm256_cmp_pd(magnitude, limit, _CMP_LT_OQ);
-        beyondLanes |= _mm256_movemask_pd(inTable) ^ 15;
+        allInTable = _mm256_and_pd(allInTable, inTable);
         const __m256d u = _mm256_mul_pd(_mm256_and_pd(inTable, magnitude), pointsPerUnit);
         const __m128i i = _mm256_cvttpd_epi32(u);
         const __m256d t = _mm256_sub_pd(u, _mm256_cvtepi32_pd(i));
@@ -243,174 +244,364 @@ template <int n>
         y = _mm256_add_pd(y, _mm256_mul_pd(h10, s0));
         y = _mm256_add_pd(y, _mm256_mul_pd(h01, v1));
         y = _mm256_add_pd(y, _mm256_mul_pd(h11, s1));
-        const __m256d signedY = _mm256_or_pd(_mm256_andnot_pd(signBit, y), _mm256_and_pd(signBit, x));
+        const __m256d signedY = _mm256_or_pd(y, _mm256_and_pd(signBit, x)); // y >= 0, as above
         _mm_storeu_ps(&out[k], _mm256_cvtpd_ps(signedY));
     }
-    if (beyondLanes != 0)
+    if (_mm256_movemask_pd(allInTable) != 15)
         for (int k = 0; k < n; ++k)
             if (beyondTable(sums[k]))
                 out[k] = static_cast<float>(std::tanh(static_cast<double>(sums[k])));
 }
 #endif
 
-// Four inputs per loop turn: fewer loop steps around a short body.
+// Eight inputs per loop turn: fewer loop steps around a short body.
 #if defined(__GNUC__)
-#define LUMETTO_UNROLL_INPUTS _Pragma("GCC unroll 4")
+#define LUMETTO_UNROLL_INPUTS _Pragma("GCC unroll 8")
 #else
 #define LUMETTO_UNROLL_INPUTS
 #endif
 
+// A run of a layer's inputs that are read alike: `count` of them from input `first` on, input
+// first + j being read(j). A layer reads its runs in order.
+template <int first, int count, typename Read> struct InputRun
+{
+    Read read;
+};
+
+template <int first, int count, typename Read> InputRun<first, count, Read> inputRun(Read read)
+{
+    return {read};
+}
+
 // The weighted sums of a dense layer, input-major weights: every unit sums its inputs in
-// order, while the units fill the vector lanes. input(j) gives input j.
+// order, while the units fill the vector lanes.
 #if defined(__SSE2__)
-template <int numIn, int numOut, typename Input>
-inline void layerSums(Input input, const float (&weights)[numIn][numOut], float (&sums)[numOut]) noexcept
+template <int first, int count, typename Read, int numIn, int numOut, int numBlocks>
+[[gnu::always_inline]] inline void accumulate(const InputRun<first, count, Read>& run,
+                                              const float (&weights)[numIn][numOut],
+                                              __m128 (&running)[numBlocks]) noexcept
+{
+    LUMETTO_UNROLL_INPUTS
+    for (int j = 0; j < count; ++j)
+    {
+        const __m128 x = _mm_set1_ps(run.read(j));
+        for (int b = 0; b < numBlocks; ++b)
+            running[b] = _mm_add_ps(running[b], _mm_mul_ps(x, _mm_load_ps(&weights[first + j][4 * b])));
+    }
+}
+
+template <int numIn, int numOut, typename... Runs>
+inline void layerSums(const float (&weights)[numIn][numOut], float (&sums)[numOut],
+                      const Runs&... runs) noexcept
 {
     static_assert(numOut % 4 == 0);
     constexpr int numBlocks = numOut / 4;
     __m128 running[numBlocks];
     for (auto& block : running)
         block = _mm_setzero_ps();
-    LUMETTO_UNROLL_INPUTS
-    for (int j = 0; j < numIn; ++j)
-    {
-        const __m128 x = _mm_set1_ps(input(j));
-        for (int b = 0; b < numBlocks; ++b)
-            running[b] = _mm_add_ps(running[b], _mm_mul_ps(x, _mm_load_ps(&weights[j][4 * b])));
-    }
+    (accumulate(runs, weights, running), ...);
     for (int b = 0; b < numBlocks; ++b)
         _mm_storeu_ps(&sums[4 * b], running[b]);
 }
 #else
-template <int numIn, int numOut, typename Input>
-inline void layerSums(Input input, const float (&weights)[numIn][numOut], float (&sums)[numOut]) noexcept
+template <int first, int count, typename Read, int numIn, int numOut>
+inline void accumulate(const InputRun<first, count, Read>& run, const float (&weights)[numIn][numOut],
+                       float (&sums)[numOut]) noexcept
+{
+    for (int j = 0; j < count; ++j)
+    {
+        const float x = run.read(j);
+        for (int k = 0; k < numOut; ++k)
+            sums[k] += x * weights[first + j][k];
+    }
+}
+
+template <int numIn, int numOut, typename... Runs>
+inline void layerSums(const float (&weights)[numIn][numOut], float (&sums)[numOut],
+                      const Runs&... runs) noexcept
 {
     for (int k = 0; k < numOut; ++k)
         sums[k] = 0.0f;
-    for (int j = 0; j < numIn; ++j)
-    {
-        const float x = input(j);
-        for (int k = 0; k < numOut; ++k)
-            sums[k] += x * weights[j][k];
-    }
+    (accumulate(runs, weights, sums), ...);
 }
 #endif
 
 #if LUMETTO_AVX2_VERSION
-// layerSums eight units at a time, and four for a remainder of four.
-template <int numIn, int numOut, typename Input>
-[[gnu::target("avx2")]] void layerSumsAvx2(Input input, const float (&weights)[numIn][numOut],
-                                           float (&sums)[numOut]) noexcept
+// accumulate and layerSums eight units at a time, and four for a remainder of four.
+template <int first, int count, typename Read, int numIn, int numOut, int numBlocks>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+accumulateAvx2(const InputRun<first, count, Read>& run, const float (&weights)[numIn][numOut],
+               __m256 (&running)[numBlocks], __m128& remainder) noexcept
+{
+    constexpr bool hasRemainder = numOut % 8 != 0;
+    LUMETTO_UNROLL_INPUTS
+    for (int j = 0; j < count; ++j)
+    {
+        const __m256 x = _mm256_set1_ps(run.read(j));
+        const float* const row = weights[first + j];
+        for (int b = 0; b < numBlocks; ++b)
+            running[b] = _mm256_add_ps(running[b], _mm256_mul_ps(x, _mm256_loadu_ps(row + 8 * b)));
+        if constexpr (hasRemainder)
+            remainder = _mm_add_ps(remainder,
+                                   _mm_mul_ps(_mm256_castps256_ps128(x), _mm_loadu_ps(row + 8 * numBlocks)));
+    }
+}
+
+template <int numIn, int numOut, typename... Runs>
+[[gnu::target("avx2")]] void layerSumsAvx2(const float (&weights)[numIn][numOut], float (&sums)[numOut],
+                                           const Runs&... runs) noexcept
 {
     static_assert(numOut % 4 == 0 && numOut >= 8);
     constexpr int numBlocks = numOut / 8;
-    constexpr bool hasRemainder = numOut % 8 != 0;
     __m256 running[numBlocks];
     for (auto& block : running)
         block = _mm256_setzero_ps();
     __m128 remainder = _mm_setzero_ps();
-    LUMETTO_UNROLL_INPUTS
-    for (int j = 0; j < numIn; ++j)
-    {
-        const __m256 x = _mm256_set1_ps(input(j));
-        for (int b = 0; b < numBlocks; ++b)
-            running[b] = _mm256_add_ps(running[b], _mm256_mul_ps(x, _mm256_loadu_ps(&weights[j][8 * b])));
-        if constexpr (hasRemainder)
-            remainder = _mm_add_ps(
-                remainder, _mm_mul_ps(_mm256_castps256_ps128(x), _mm_loadu_ps(&weights[j][8 * numBlocks])));
-    }
+    (accumulateAvx2(runs, weights, running, remainder), ...);
     for (int b = 0; b < numBlocks; ++b)
         _mm256_storeu_ps(&sums[8 * b], running[b]);
-    if constexpr (hasRemainder)
+    if constexpr (numOut % 8 != 0)
         _mm_storeu_ps(&sums[8 * numBlocks], remainder);
 }
 #endif
 
 // One dense tanh layer.
-template <bool avx2, int numIn, int numOut, typename Input>
-inline void denseTanhLayer(Input input, const float (&weights)[numIn][numOut], float (&out)[numOut],
-                           const TanhTable& table) noexcept
+template <bool avx2, int numIn, int numOut, typename... Runs>
+inline void denseTanhLayer(const float (&weights)[numIn][numOut], float (&out)[numOut],
+                           const TanhTable& table, const Runs&... runs) noexcept
 {
     float sums[numOut];
 #if LUMETTO_AVX2_VERSION
     if constexpr (avx2)
     {
-        layerSumsAvx2(input, weights, sums);
+        layerSumsAvx2(weights, sums, runs...);
         tanhLanesAvx2(sums, out, table);
         return;
     }
 #endif
-    layerSums(input, weights, sums);
+    layerSums(weights, sums, runs...);
     tanhLanes(sums, out, table);
 }
 
-// The network reads input j at inputs[offsets[j]].
-template <bool avx2>
-[[gnu::always_inline]] inline float networkSumWith(const float* inputs, const std::int32_t* offsets,
-                                                   const TanhTable& table,
-                                                   const AlignedWeights& weights) noexcept
+// The network's inputs where every tap falls on a sample and the short taps on consecutive
+// ones: straight from the rings, the high band and the features alike, the long taps by their
+// delays.
+struct RingTaps
+{
+    const float* high; // the newest sample; older ones follow
+    const float* feature;
+    const std::int32_t* longDelay;
+};
+
+constexpr int numShortTaps = 32;
+constexpr int numLongTaps = HeavyModel::numTaps - numShortTaps;
+
+// The network's output unit before its tanh, from the first layer's input runs.
+template <bool avx2, typename... Runs>
+[[gnu::always_inline]] inline float networkSumWith(const TanhTable& table, const AlignedWeights& weights,
+                                                   const Runs&... firstLayerInputs) noexcept
 {
     float hidden1[HeavyModel::numHidden1];
-    denseTanhLayer<avx2>([inputs, offsets](int j) { return inputs[offsets[j]]; }, weights.W1, hidden1, table);
+    denseTanhLayer<avx2>(weights.W1, hidden1, table, firstLayerInputs...);
     float hidden2[HeavyModel::numHidden2];
-    denseTanhLayer<avx2>([&hidden1](int j) { return hidden1[j]; }, weights.W2, hidden2, table);
+    denseTanhLayer<avx2>(weights.W2, hidden2, table,
+                         inputRun<0, HeavyModel::numHidden1>([&hidden1](int j) { return hidden1[j]; }));
     float output = 0.0f;
     for (int m = 0; m < HeavyModel::numHidden2; ++m)
         output += hidden2[m] * weights.w3[m];
     return output;
 }
 
-#if LUMETTO_AVX2_VERSION
-[[gnu::target("avx2")]] float networkSum(const float* inputs, const std::int32_t* offsets,
-                                         const TanhTable& table, const AlignedWeights& weights) noexcept
+// Inputs in order, the high band of the 38 taps, then their features.
+template <bool avx2>
+[[gnu::always_inline]] inline float networkSumOf(const float* inputs, const TanhTable& table,
+                                                 const AlignedWeights& weights) noexcept
 {
-    return networkSumWith<true>(inputs, offsets, table, weights);
+    return networkSumWith<avx2>(table, weights,
+                                inputRun<0, HeavyModel::numInputs>([inputs](int j) { return inputs[j]; }));
 }
 
-[[gnu::target("default")]] float networkSum(const float* inputs, const std::int32_t* offsets,
-                                            const TanhTable& table, const AlignedWeights& weights) noexcept
+template <bool avx2>
+[[gnu::always_inline]] inline float networkSumOf(const RingTaps& taps, const TanhTable& table,
+                                                 const AlignedWeights& weights) noexcept
 {
-    return networkSumWith<false>(inputs, offsets, table, weights);
+    constexpr int features = HeavyModel::numTaps;
+    return networkSumWith<avx2>(
+        table, weights, inputRun<0, numShortTaps>([&taps](int j) { return taps.high[j]; }),
+        inputRun<numShortTaps, numLongTaps>([&taps](int j) { return taps.high[taps.longDelay[j]]; }),
+        inputRun<features, numShortTaps>([&taps](int j) { return taps.feature[j]; }),
+        inputRun<features + numShortTaps, numLongTaps>([&taps](int j)
+                                                       { return taps.feature[taps.longDelay[j]]; }));
+}
+
+#if LUMETTO_AVX2_VERSION
+[[gnu::target("avx2")]] float networkSum(const float* inputs, const TanhTable& table,
+                                         const AlignedWeights& weights) noexcept
+{
+    return networkSumOf<true>(inputs, table, weights);
+}
+
+[[gnu::target("default")]] float networkSum(const float* inputs, const TanhTable& table,
+                                            const AlignedWeights& weights) noexcept
+{
+    return networkSumOf<false>(inputs, table, weights);
+}
+
+[[gnu::target("avx2")]] float networkSum(const RingTaps& taps, const TanhTable& table,
+                                         const AlignedWeights& weights) noexcept
+{
+    return networkSumOf<true>(taps, table, weights);
+}
+
+[[gnu::target("default")]] float networkSum(const RingTaps& taps, const TanhTable& table,
+                                            const AlignedWeights& weights) noexcept
+{
+    return networkSumOf<false>(taps, table, weights);
 }
 #else
-float networkSum(const float* inputs, const std::int32_t* offsets, const TanhTable& table,
-                 const AlignedWeights& weights) noexcept
+float networkSum(const float* inputs, const TanhTable& table, const AlignedWeights& weights) noexcept
 {
-    return networkSumWith<false>(inputs, offsets, table, weights);
+    return networkSumOf<false>(inputs, table, weights);
+}
+
+float networkSum(const RingTaps& taps, const TanhTable& table, const AlignedWeights& weights) noexcept
+{
+    return networkSumOf<false>(taps, table, weights);
 }
 #endif
-
-constexpr auto inputsInOrder = []
-{
-    std::array<std::int32_t, HeavyModel::numInputs> offsets{};
-    for (std::size_t j = 0; j < offsets.size(); ++j)
-        offsets[j] = static_cast<std::int32_t>(j);
-    return offsets;
-}();
 
 double feature(double s) noexcept
 {
     return std::asinh(256.0 * s) / 6.0;
 }
 
-void setCrossover(Biquad& low, Biquad& high, double rate) noexcept
+// The taps of the interpolated layout, in lanes: s = s0 + (s1 - s0) x fraction between the
+// sample at the tap's whole delay and the one before it, and its feature by the asinh of the
+// lanes. A tap that falls on a sample interpolates to that sample (up to the sign of a zero),
+// so its feature is the one the sample had when it was written.
+struct TapLanes
+{
+    const double* ring; // the newest high-band sample; older ones follow
+    const std::int32_t* delay;
+    const double* fraction;
+};
+
+#if LUMETTO_ASINH_VECTOR_LANES
+using Float2 = float __attribute__((vector_size(8)));
+using Float4 = float __attribute__((vector_size(16)));
+
+// The network's two inputs of the taps in the lanes of s.
+template <class Lanes, class Floats>
+[[gnu::always_inline]] inline void tapInputsOfLanes(Lanes s, float* high, float* feature,
+                                                    asinhLanes::Bits<Lanes>& beyond) noexcept
+{
+    const Lanes f = asinhLanes::asinhOf(256.0 * s, beyond) / 6.0;
+    const Floats sAsFloat = __builtin_convertvector(s, Floats);
+    const Floats fAsFloat = __builtin_convertvector(f, Floats);
+    std::memcpy(high, &sAsFloat, sizeof sAsFloat);
+    std::memcpy(feature, &fAsFloat, sizeof fAsFloat);
+}
+#endif
+
+// The rare lanes beyond the asinh lanes' range go through the library.
+void replaceFeaturesBeyondLanes(const TapLanes& taps, int numLanes, float* feature) noexcept
+{
+    for (int lane = 0; lane < numLanes; ++lane)
+    {
+        const double* s0 = taps.ring + taps.delay[lane];
+        const double s = s0[0] + (s0[1] - s0[0]) * taps.fraction[lane];
+        if (std::abs(256.0 * s) >= asinhLanes::lanesLimit)
+            feature[lane] = static_cast<float>(std::asinh(256.0 * s) / 6.0);
+    }
+}
+
+template <class Bits> [[gnu::always_inline]] inline bool anyBitSet(Bits bits) noexcept
+{
+    std::uint64_t any = 0;
+    for (int i = 0; i < static_cast<int>(sizeof(Bits) / sizeof(std::uint64_t)); ++i)
+        any |= bits[i];
+    return any != 0;
+}
+
+// The network's inputs of all taps: their high band from inputs[0] on, their features from
+// inputs[numTaps] on. The lanes go from the last down, so that the features overwrite what the
+// idle lanes leave beyond the high band.
+#if LUMETTO_AVX2_VERSION
+[[gnu::target("avx2")]] void tapInputs(const TapLanes& taps, int numLanes, float* inputs) noexcept
+{
+    float* const feature = inputs + HeavyModel::numTaps;
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d allLanes = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const double* const ring = taps.ring; // in locals: the stores below cannot change them
+    const std::int32_t* const delays = taps.delay;
+    const double* const fractions = taps.fraction;
+    asinhLanes::Bits4 beyond{};
+    for (int lane = numLanes - 4; lane >= 0; lane -= 4)
+    {
+        const __m128i delay = _mm_load_si128(reinterpret_cast<const __m128i*>(delays + lane));
+        const __m256d s0 = _mm256_mask_i32gather_pd(zero, ring, delay, allLanes, 8);
+        const __m256d s1 = _mm256_mask_i32gather_pd(zero, ring + 1, delay, allLanes, 8);
+        const __m256d s =
+            _mm256_add_pd(s0, _mm256_mul_pd(_mm256_sub_pd(s1, s0), _mm256_load_pd(fractions + lane)));
+        tapInputsOfLanes<asinhLanes::Double4, Float4>(s, inputs + lane, feature + lane, beyond);
+    }
+    if (anyBitSet(beyond))
+        replaceFeaturesBeyondLanes(taps, numLanes, feature);
+}
+
+[[gnu::target("default")]] void tapInputs(const TapLanes& taps, int numLanes, float* inputs) noexcept
+#else
+void tapInputs(const TapLanes& taps, int numLanes, float* inputs) noexcept
+#endif
+{
+    float* const feature = inputs + HeavyModel::numTaps;
+#if LUMETTO_ASINH_VECTOR_LANES
+    const double* const ring = taps.ring;
+    const std::int32_t* const delays = taps.delay;
+    const double* const fractions = taps.fraction;
+    asinhLanes::Bits2 beyond{};
+    for (int lane = numLanes - 2; lane >= 0; lane -= 2)
+    {
+        const double* first = ring + delays[lane];
+        const double* second = ring + delays[lane + 1];
+        const asinhLanes::Double2 s0{first[0], second[0]};
+        const asinhLanes::Double2 s1{first[1], second[1]};
+        asinhLanes::Double2 fraction;
+        std::memcpy(&fraction, fractions + lane, sizeof fraction);
+        tapInputsOfLanes<asinhLanes::Double2, Float2>(s0 + (s1 - s0) * fraction, inputs + lane,
+                                                      feature + lane, beyond);
+    }
+    if (anyBitSet(beyond))
+        replaceFeaturesBeyondLanes(taps, numLanes, feature);
+#else
+    for (int lane = numLanes - 1; lane >= 0; --lane)
+    {
+        const double* s0 = taps.ring + taps.delay[lane];
+        const double s = s0[0] + (s0[1] - s0[0]) * taps.fraction[lane];
+        std::uint64_t beyond = 0;
+        inputs[lane] = static_cast<float>(s);
+        feature[lane] = static_cast<float>(asinhLanes::asinhOf(256.0 * s, beyond) / 6.0);
+    }
+    replaceFeaturesBeyondLanes(taps, numLanes, feature);
+#endif
+}
+
+void setCrossover(double (&b0)[2], double (&b1)[2], double (&b2)[2], double (&a1)[2], double (&a2)[2],
+                  double rate) noexcept
 {
     const double w = 2.0 * std::numbers::pi * 100.0 / rate;
     const double c = std::cos(w);
     const double alpha = std::sin(w) / std::numbers::sqrt2;
     const double a0 = 1.0 + alpha;
-    low = {};
-    low.b0 = (1.0 - c) / (2.0 * a0);
-    low.b1 = (1.0 - c) / a0;
-    low.b2 = low.b0;
-    low.a1 = -2.0 * c / a0;
-    low.a2 = (1.0 - alpha) / a0;
-    high = {};
-    high.b0 = (1.0 + c) / (2.0 * a0);
-    high.b1 = -(1.0 + c) / a0;
-    high.b2 = high.b0;
-    high.a1 = low.a1;
-    high.a2 = low.a2;
+    // Lane 0 the low-pass, lane 1 the high-pass.
+    b0[0] = (1.0 - c) / (2.0 * a0);
+    b1[0] = (1.0 - c) / a0;
+    b2[0] = b0[0];
+    b0[1] = (1.0 + c) / (2.0 * a0);
+    b1[1] = -(1.0 + c) / a0;
+    b2[1] = b0[1];
+    a1[0] = a1[1] = -2.0 * c / a0;
+    a2[0] = a2[1] = (1.0 - alpha) / a0;
 }
 } // namespace
 
@@ -435,26 +626,29 @@ void HeavyModel::prepare(double sampleRate)
         const double delay = tapTable[i] * rate / 48000.0;
         tapDelay[i] = static_cast<std::int32_t>(delay);
         tapFraction[i] = delay - tapDelay[i];
-        // Slot ringIndex + ringSize - delay of a mirrored ring holds the sample that many
-        // samples old; the features follow the high band at 2 * ringSize.
-        inputOffset[i] = ringSize - tapDelay[i];
-        inputOffset[numTaps + i] = 3 * ringSize - tapDelay[i];
+        laneDelay[i] = tapDelay[i];
+        laneFraction[i] = tapFraction[i];
     }
-    wholeTapDelays = std::all_of(tapFraction.begin(), tapFraction.end(), [](double f) { return f == 0.0; });
-    for (std::size_t i = 0; i < lowCrossover.size(); ++i)
-        setCrossover(lowCrossover[i], highCrossover[i], rate);
+    const bool onSamples =
+        std::all_of(tapFraction.begin(), tapFraction.end(), [](double f) { return f == 0.0; });
+    const bool consecutive = std::equal(tapDelay.begin(), tapDelay.begin() + numShortTaps, tapTable.begin());
+    layout = !onSamples    ? TapLayout::interpolated
+             : consecutive ? TapLayout::consecutive
+                           : TapLayout::wholeSamples;
+    for (auto& stage : crossover)
+        setCrossover(stage.b0, stage.b1, stage.b2, stage.a1, stage.a2, rate);
 }
 
 void HeavyModel::reset() noexcept
 {
-    for (auto& section : lowCrossover)
-        section.clearState();
-    for (auto& section : highCrossover)
-        section.clearState();
+    for (auto& stage : crossover)
+    {
+        std::fill(std::begin(stage.z1), std::end(stage.z1), 0.0);
+        std::fill(std::begin(stage.z2), std::end(stage.z2), 0.0);
+    }
     highBandRing.fill(0.0);
-    featureRing.fill(0.0);
     inputRing.fill(0.0f);
-    ringIndex = 0;
+    writeIndex = 0;
     samplesSinceReset = 0;
 }
 
@@ -463,19 +657,63 @@ double HeavyModel::tableTanh(double x) noexcept
     return ::tableTanh(tanhTable(), x);
 }
 
+// Each stage: y = b0 x + z1; z1 = b1 x - a1 y + z2; z2 = b2 x - a2 y (transposed direct form II),
+// in both lanes alike.
+HeavyModel::Bands HeavyModel::splitBands(double x) noexcept
+{
+#if defined(__SSE2__)
+    __m128d v = _mm_set1_pd(x);
+    for (auto& stage : crossover)
+    {
+        const __m128d y = _mm_add_pd(_mm_mul_pd(_mm_load_pd(stage.b0), v), _mm_load_pd(stage.z1));
+        const __m128d z1 =
+            _mm_add_pd(_mm_sub_pd(_mm_mul_pd(_mm_load_pd(stage.b1), v), _mm_mul_pd(_mm_load_pd(stage.a1), y)),
+                       _mm_load_pd(stage.z2));
+        const __m128d z2 =
+            _mm_sub_pd(_mm_mul_pd(_mm_load_pd(stage.b2), v), _mm_mul_pd(_mm_load_pd(stage.a2), y));
+        _mm_store_pd(stage.z1, z1);
+        _mm_store_pd(stage.z2, z2);
+        v = y;
+    }
+    alignas(16) double bands[2];
+    _mm_store_pd(bands, v);
+    return {bands[0], bands[1]};
+#else
+    double v[2] = {x, x};
+    for (auto& stage : crossover)
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            const double y = stage.b0[lane] * v[lane] + stage.z1[lane];
+            stage.z1[lane] = stage.b1[lane] * v[lane] - stage.a1[lane] * y + stage.z2[lane];
+            stage.z2[lane] = stage.b2[lane] * v[lane] - stage.a2[lane] * y;
+            v[lane] = y;
+        }
+    return {v[0], v[1]};
+#endif
+}
+
+void HeavyModel::writeRings(double high) noexcept
+{
+    const auto newest = static_cast<std::size_t>(writeIndex);
+    // Taps between samples interpolate the high band and work out every feature themselves.
+    if (layout == TapLayout::interpolated)
+    {
+        highBandRing[newest] = high;
+        highBandRing[newest + ringSize] = high;
+        return;
+    }
+    const auto highAsFloat = static_cast<float>(high);
+    inputRing[newest] = highAsFloat;
+    inputRing[newest + ringSize] = highAsFloat;
+    const auto featureAsFloat = static_cast<float>(feature(high));
+    inputRing[newest + 2 * ringSize] = featureAsFloat;
+    inputRing[newest + 3 * ringSize] = featureAsFloat;
+}
+
 double HeavyModel::process(double x) noexcept
 {
-    const double low = lowCrossover[1].process(lowCrossover[0].process(x));
-    const double high = highCrossover[1].process(highCrossover[0].process(x));
-    highBandRing[ringIndex] = high;
-    const double f = feature(high);
-    featureRing[ringIndex] = f;
-    const auto highAsFloat = static_cast<float>(high);
-    const auto featureAsFloat = static_cast<float>(f);
-    inputRing[ringIndex] = highAsFloat;
-    inputRing[ringIndex + ringSize] = highAsFloat;
-    inputRing[ringIndex + 2 * ringSize] = featureAsFloat;
-    inputRing[ringIndex + 3 * ringSize] = featureAsFloat;
+    const Bands bands = splitBands(x);
+    writeRings(bands.high);
 
     double network = 0.0;
     if (samplesSinceReset < warmupLength)
@@ -483,35 +721,40 @@ double HeavyModel::process(double x) noexcept
     else
         network = runNetwork();
 
-    ringIndex = (ringIndex + 1) % ringSize;
-    return network + low;
+    writeIndex = writeIndex == 0 ? ringSize - 1 : writeIndex - 1;
+    return network + bands.low;
+}
+
+// The network's inputs straight from the ring where every tap falls on a sample.
+void HeavyModel::copyWholeTaps(const float* newest, float* inputs) const noexcept
+{
+    const float* feature = newest + 2 * ringSize;
+    for (int i = 0; i < numTaps; ++i)
+    {
+        const auto delay = static_cast<std::size_t>(tapDelay[static_cast<std::size_t>(i)]);
+        inputs[i] = newest[delay];
+        inputs[numTaps + i] = feature[delay];
+    }
+}
+
+double HeavyModel::outputOf(float networkSum) noexcept
+{
+    return outputScale * ::tableTanh(tanhTable(), outputSlope * static_cast<double>(networkSum));
 }
 
 double HeavyModel::runNetwork() const noexcept
 {
-    if (wholeTapDelays)
-        return runLayers(&inputRing[ringIndex], inputOffset.data());
-
-    float inputs[numInputs];
-    const auto newest = static_cast<std::int32_t>(ringIndex);
-    for (std::size_t i = 0; i < numTaps; ++i)
+    const auto newest = static_cast<std::size_t>(writeIndex);
+    if (layout == TapLayout::consecutive)
     {
-        std::int32_t j0 = newest - tapDelay[i];
-        if (j0 < 0)
-            j0 += ringSize;
-        const std::int32_t j1 = j0 == 0 ? ringSize - 1 : j0 - 1; // the slot one sample older
-        const double s0 = highBandRing[static_cast<std::size_t>(j0)];
-        const double s = s0 + (highBandRing[static_cast<std::size_t>(j1)] - s0) * tapFraction[i];
-        inputs[i] = static_cast<float>(s);
-        inputs[numTaps + i] = static_cast<float>(
-            tapFraction[i] == 0.0 ? featureRing[static_cast<std::size_t>(j0)] : feature(s));
+        const RingTaps taps{&inputRing[newest], &inputRing[newest + 2 * ringSize], &tapDelay[numShortTaps]};
+        return outputOf(networkSum(taps, tanhTable(), alignedWeights()));
     }
-    return runLayers(inputs, inputsInOrder.data());
-}
 
-double HeavyModel::runLayers(const float* inputs, const std::int32_t* offsets) noexcept
-{
-    const auto& table = tanhTable();
-    const float output = networkSum(inputs, offsets, table, alignedWeights());
-    return outputScale * ::tableTanh(table, outputSlope * static_cast<double>(output));
+    alignas(32) float inputs[numTaps + numTapLanes];
+    if (layout == TapLayout::interpolated)
+        tapInputs({&highBandRing[newest], laneDelay.data(), laneFraction.data()}, numTapLanes, inputs);
+    else
+        copyWholeTaps(&inputRing[newest], inputs);
+    return outputOf(networkSum(inputs, tanhTable(), alignedWeights()));
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Biquad.h"
-
 #include <array>
 #include <cstdint>
 
@@ -38,22 +36,56 @@ public:
     static const std::array<std::int32_t, numTaps> tapTable;
 
 private:
-    double runNetwork() const noexcept;
-    static double runLayers(const float* inputs, const std::int32_t* offsets) noexcept;
+    // The taps in lanes for their interpolation and features, four at a time, the last two
+    // lanes idle.
+    static constexpr int numTapLanes = 40;
 
-    std::array<Biquad, 2> lowCrossover{};
-    std::array<Biquad, 2> highCrossover{};
-    std::array<double, ringSize> highBandRing{};
-    std::array<double, ringSize> featureRing{};
-    // The network's inputs in single precision, high band then feature, each ring written
-    // twice ringSize apart so that a tap never wraps; input j of the newest sample is at
-    // inputRing[ringIndex + inputOffset[j]].
+    // Where the taps fall at the prepared rate.
+    enum class TapLayout
+    {
+        consecutive,  // 48 kHz: the short taps read consecutive samples
+        wholeSamples, // its multiples: every tap on a sample
+        interpolated  // elsewhere: taps between samples
+    };
+
+    void writeRings(double high) noexcept;
+    double runNetwork() const noexcept;
+    void copyWholeTaps(const float* newest, float* inputs) const noexcept;
+    static double outputOf(float networkSum) noexcept;
+
+    // Both crossovers a section at a time, the low-pass in lane 0 and the high-pass in lane 1,
+    // so that the two run side by side in one vector.
+    struct CrossoverStage
+    {
+        alignas(16) double b0[2];
+        alignas(16) double b1[2];
+        alignas(16) double b2[2];
+        alignas(16) double a1[2];
+        alignas(16) double a2[2];
+        alignas(16) double z1[2];
+        alignas(16) double z2[2];
+    };
+    struct Bands
+    {
+        double low;
+        double high;
+    };
+    Bands splitBands(double x) noexcept;
+
+    std::array<CrossoverStage, 2> crossover{};
+    // The most recent high-band samples, newest first from writeIndex on and written twice,
+    // ringSize apart, so that the sample d samples old is at writeIndex + d for every delay;
+    // kept where the taps fall between samples.
+    std::array<double, 2 * ringSize> highBandRing{};
+    // Where every tap falls on a sample: the same in single precision for the network, and
+    // their features asinh(256 s) / 6 from 2 * ringSize on, laid out alike.
     std::array<float, 4 * ringSize> inputRing{};
-    std::array<std::int32_t, numInputs> inputOffset{};
     std::array<std::int32_t, numTaps> tapDelay{};
     std::array<double, numTaps> tapFraction{};
+    alignas(32) std::array<std::int32_t, numTapLanes> laneDelay{};
+    alignas(32) std::array<double, numTapLanes> laneFraction{};
     std::uint64_t warmupLength = 512;
-    std::uint64_t ringIndex = 0;
+    std::int32_t writeIndex = 0;
     std::uint64_t samplesSinceReset = 0;
-    bool wholeTapDelays = true; // every tapFraction is 0: taps need no interpolation
+    TapLayout layout = TapLayout::consecutive;
 };

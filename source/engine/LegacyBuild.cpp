@@ -37,6 +37,9 @@ void LegacyBuild::prepare(double newSampleRate)
     makeup = 1.0;
     opening = 0.0;
     heavyRuns = false;
+    targetsBuild = std::numeric_limits<double>::quiet_NaN();
+    targetsFollowHighPass = false;
+    targetsCurrent = false;
     sampleRate = newSampleRate;
     slewStep10ms = 1.0 / (0.01 * newSampleRate);
     for (auto& model : legacyHeavy)
@@ -61,6 +64,7 @@ void LegacyBuild::runControlBlock(double buildMix, double build, double newAppli
         legacyRefreshCounter = (legacyRefreshCounter + 1) % 32;
         legacyLpCoefficient += (legacyLpTarget - legacyLpCoefficient) * slewStep10ms;
         legacyHpCoefficient += (legacyHpTarget - legacyHpCoefficient) * slewStep10ms;
+        targetsCurrent = build == targetsBuild && (filterWeights[0] < 1.0) == targetsFollowHighPass;
         appliedDrive = newAppliedDrive;
         driveGain = 1.0 + 31.0 * appliedDrive;
         makeup = 1.0 / std::sqrt(std::sqrt(driveGain));
@@ -68,6 +72,7 @@ void LegacyBuild::runControlBlock(double buildMix, double build, double newAppli
     }
     else
     {
+        targetsCurrent = false;
         legacyRefreshCounter = 0;
         appliedDrive = 0.0;
         driveGain = 1.0;
@@ -88,13 +93,31 @@ void LegacyBuild::runControlBlock(double buildMix, double build, double newAppli
     }
 }
 
+void LegacyBuild::runSteadySteps(int count) noexcept
+{
+    // Everything else the steps would set follows from the same arguments as before, and a
+    // refresh would find the same targets.
+    legacyRefreshCounter = (legacyRefreshCounter + count) % 32;
+    for (int n = 0; n < count; ++n)
+    {
+        const double lp = legacyLpCoefficient + (legacyLpTarget - legacyLpCoefficient) * slewStep10ms;
+        const double hp = legacyHpCoefficient + (legacyHpTarget - legacyHpCoefficient) * slewStep10ms;
+        if (lp == legacyLpCoefficient && hp == legacyHpCoefficient)
+            break; // at rest: every further step leaves them as they are
+        legacyLpCoefficient = lp;
+        legacyHpCoefficient = hp;
+    }
+}
+
 void LegacyBuild::refreshTargets(double build, std::span<const double, 3> filterWeights) noexcept
 {
     legacyShelfG = std::tan(std::numbers::pi * std::min(0.1 * sampleRate, 2500.0) / sampleRate);
     const double lowPassHz = 180.0 * std::pow(std::min(0.4 * sampleRate, 16000.0) / 180.0, build);
     legacyLpTarget = onePoleCoefficient(lowPassHz, sampleRate);
+    targetsBuild = build;
+    targetsFollowHighPass = filterWeights[0] < 1.0;
     // A held Low-pass freezes the high-pass, so a later switch glides from where it was.
-    if (filterWeights[0] < 1.0)
+    if (targetsFollowHighPass)
     {
         const double highPassHz = 8000.0 * std::pow(0.0025, build);
         legacyHpTarget = onePoleCoefficient(std::min(0.4 * sampleRate, highPassHz), sampleRate);

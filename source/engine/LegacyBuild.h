@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 // The tone stage of the legacy sound revision: rational clippers at fixed gains, one-pole
@@ -25,6 +26,12 @@ public:
     void runControlBlock(double buildMix, double build, double appliedDrive,
                          std::span<const double, 3> characterWeights,
                          std::span<const double, 3> filterWeights, bool driveModel) noexcept;
+
+    // Whether the last control step ran with Build in and found its targets refreshed for its
+    // own Build value: further steps with the same arguments then only glide the two
+    // coefficients and count, which runSteadySteps does for `count` of them.
+    bool canRunSteadySteps() const noexcept { return targetsCurrent; }
+    void runSteadySteps(int count) noexcept;
 
     // Legacy sound revision only: the wet sample of channel c for its input sample x, after
     // runControlBlock for this sample.
@@ -69,5 +76,9 @@ private:
     double driveGain = 1.0;
     double makeup = 1.0;
     double opening = 0.0;
+    // What the targets were last refreshed for; NaN: not since preparation.
+    double targetsBuild = std::numeric_limits<double>::quiet_NaN();
+    bool targetsFollowHighPass = false;
+    bool targetsCurrent = false;
     bool heavyRuns = false;
 };

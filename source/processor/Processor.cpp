@@ -11,9 +11,9 @@ Processor::Processor()
 {
     using namespace ParameterIds;
     constexpr std::array<const char*, rawCount> rawIds{
-        attackMs,   releaseMs,      lengthPct, depthPct,     outputDb,    buildEnabled,
-        buildPct,   drivePct,       bypass,    timing,       stereoPhase, stereoMode,
-        filterType, driveCharacter, driveLink, harmonicMode, snapRate,    rateDial};
+        attackMs,  releaseMs,    lengthPct, depthPct,    outputDb,   buildEnabled, buildPct,
+        drivePct,  bypass,       timing,    stereoPhase, stereoMode, filterType,   driveCharacter,
+        driveLink, harmonicMode, snapRate,  rateDial,    rateMode,   rateHz,       runWhileStopped};
     for (size_t i = 0; i < rawIds.size(); ++i)
         rawParameters[i] = parameters.getRawParameterValue(rawIds[i]);
 

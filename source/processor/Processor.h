@@ -90,6 +90,9 @@ private:
         rawHarmonicMode,
         rawSnapRate,
         rawRateDial,
+        rawRateMode,
+        rawRateHz,
+        rawRunWhileStopped,
         rawCount
     };
     std::array<std::atomic<float>*, rawCount> rawParameters{};
@@ -98,7 +101,6 @@ private:
     {
         return rawParameters[static_cast<size_t>(index)]->load(std::memory_order_acquire);
     }
-    float rawById(const char* identifier) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Processor)
 };

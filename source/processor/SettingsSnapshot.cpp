@@ -2,7 +2,6 @@
 // editor.
 #include "SettingsSnapshot.h"
 
-#include "ParameterIds.h"
 #include "Processor.h"
 
 RateCodes rateCodesForDial(float rawRateDial)
@@ -27,11 +26,6 @@ int asIndex(float rawValue)
     return static_cast<int>(rawValue);
 }
 } // namespace
-
-float Processor::rawById(const char* identifier) const
-{
-    return parameters.getRawParameterValue(identifier)->load(std::memory_order_acquire);
-}
 
 EngineSettings Processor::getEngineSettings() const
 {
@@ -58,8 +52,8 @@ EngineSettings Processor::getEngineSettings() const
     s.harmonicMode = isOn(raw(rawHarmonicMode));
     s.snapRate = isOn(raw(rawSnapRate));
     s.independentPan = independentPan.load(std::memory_order_acquire);
-    s.runWhileStopped = isOn(rawById(ParameterIds::runWhileStopped));
-    s.rateModeHz = isOn(rawById(ParameterIds::rateMode));
-    s.rateHz = rawById(ParameterIds::rateHz);
+    s.runWhileStopped = isOn(raw(rawRunWhileStopped));
+    s.rateModeHz = isOn(raw(rawRateMode));
+    s.rateHz = raw(rawRateHz);
     return s;
 }

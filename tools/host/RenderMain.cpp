@@ -7,9 +7,12 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -42,6 +45,9 @@ Renders audio through a VST3 plug-in (default: the Lumetto bundle built with thi
   --seconds S         length (default 4 for a signal, the whole file for --in)
   --out FILE.wav      output (default out/lumetto-render.wav)
   --bits 24|32        24-bit integer or 32-bit float output (default 32)
+  --time S            after the render, time more renders of the same input for about S
+                      seconds, each followed by one through a second, bypassed instance set
+                      up alike, and print the realtime factor of both (the median round of each)
 )";
 
 struct Options
@@ -59,6 +65,7 @@ struct Options
     std::optional<double> seconds;
     juce::File output = juce::File::getCurrentWorkingDirectory().getChildFile("out/lumetto-render.wav");
     int bits = 32;
+    double timingSeconds = 0.0;
 };
 
 void parseTimeSignature(const juce::String& text, host::Transport& transport)
@@ -131,6 +138,8 @@ Options parseArguments(const juce::StringArray& args)
             if (options.bits != 24 && options.bits != 32)
                 throw UsageError{"--bits is 24 or 32"};
         }
+        else if (arg == "--time")
+            options.timingSeconds = positiveNumber(arg, next());
         else if (!arg.startsWith("--") && i == 0)
             options.bundle = fileArgument(arg);
         else
@@ -201,6 +210,78 @@ int fail(const juce::String& message)
     return 1;
 }
 
+struct Loaded
+{
+    std::unique_ptr<host::HostedPlugin> plugin;
+    juce::String error;
+};
+
+// One prepared instance with the channels, the state and the parameters of the options.
+Loaded loadConfigured(const Options& options)
+{
+    auto [plugin, loadError] =
+        host::HostedPlugin::load(options.bundle, options.sampleRate, options.blockSize);
+    if (plugin == nullptr)
+        return {nullptr, loadError};
+    std::cout << "loaded " << plugin->description().name << " " << plugin->description().version << " from "
+              << options.bundle.getFullPathName() << "\n";
+
+    if (!plugin->setChannels(options.channels))
+        return {nullptr, "the plug-in refuses " + juce::String(options.channels) + " channels in and out"};
+
+    if (options.stateFile && !loadState("lumetto_render", *plugin, *options.stateFile))
+        return {nullptr, "cannot read " + options.stateFile->getFullPathName()};
+
+    for (const auto& [id, value] : options.parameters)
+        if (!setParameter(*plugin, id, value))
+            return {nullptr,
+                    "cannot set " + id + " to \"" + value + "\": unknown id, or a value it cannot take"};
+
+    plugin->prepare(options.sampleRate, options.blockSize);
+    return {std::move(plugin), {}};
+}
+
+// Seconds of audio per second of processing for one render of `input`, the transport starting
+// again from its beginning.
+double realtimeFactor(host::HostedPlugin& plugin, const juce::AudioBuffer<float>& input,
+                      const Options& options)
+{
+    host::ScriptedPlayHead playHead(options.transport, options.sampleRate);
+    const auto start = std::chrono::steady_clock::now();
+    plugin.render(input, playHead);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return input.getNumSamples() / options.sampleRate / elapsed.count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Rounds alternate between the two instances, so that both see the same load on a busy machine.
+int timeAgainstBypass(host::HostedPlugin& plugin, const juce::AudioBuffer<float>& input, Options options)
+{
+    std::cout << "for timing, a second instance set up alike and bypassed:\n";
+    options.parameters.emplace_back("bypass", "1");
+    auto [bypassed, error] = loadConfigured(options);
+    if (bypassed == nullptr)
+        return fail(error);
+
+    constexpr std::size_t leastRounds = 5;
+    const auto start = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> duration(options.timingSeconds);
+    std::vector<double> factors, bypassedFactors;
+    while (factors.size() < leastRounds || std::chrono::steady_clock::now() - start < duration)
+    {
+        factors.push_back(realtimeFactor(plugin, input, options));
+        bypassedFactors.push_back(realtimeFactor(*bypassed, input, options));
+    }
+    std::cout << "realtime factor " << juce::String(median(factors), 1) << " (median of " << factors.size()
+              << " rounds), bypassed instance " << juce::String(median(bypassedFactors), 1) << "\n";
+    return 0;
+}
+
 int render(Options options)
 {
     std::optional<host::AudioFile> inputFile;
@@ -217,24 +298,9 @@ int render(Options options)
     }
     const auto input = inputFile ? fittedInput(*inputFile, options) : generatedSignal(options);
 
-    auto [plugin, loadError] =
-        host::HostedPlugin::load(options.bundle, options.sampleRate, options.blockSize);
+    auto [plugin, error] = loadConfigured(options);
     if (plugin == nullptr)
-        return fail(loadError);
-    std::cout << "loaded " << plugin->description().name << " " << plugin->description().version << " from "
-              << options.bundle.getFullPathName() << "\n";
-
-    if (!plugin->setChannels(options.channels))
-        return fail("the plug-in refuses " + juce::String(options.channels) + " channels in and out");
-
-    if (options.stateFile && !loadState("lumetto_render", *plugin, *options.stateFile))
-        return fail("cannot read " + options.stateFile->getFullPathName());
-
-    for (const auto& [id, value] : options.parameters)
-        if (!setParameter(*plugin, id, value))
-            return fail("cannot set " + id + " to \"" + value + "\": unknown id, or a value it cannot take");
-
-    plugin->prepare(options.sampleRate, options.blockSize);
+        return fail(error);
     host::ScriptedPlayHead playHead(options.transport, options.sampleRate);
     const auto output = plugin->render(input, playHead);
 
@@ -250,6 +316,8 @@ int render(Options options)
               << output.getNumChannels() << " channel(s) at " << options.sampleRate << " Hz, block "
               << options.blockSize << ", " << describe(options.transport) << "\n"
               << "wrote " << options.output.getFullPathName() << "\n";
+    if (options.timingSeconds > 0.0)
+        return timeAgainstBypass(*plugin, input, options);
     return 0;
 }
 } // namespace

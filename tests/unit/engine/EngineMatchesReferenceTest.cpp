@@ -17,10 +17,12 @@ constexpr float infinity = std::numeric_limits<float>::infinity();
 
 // A seeded host session: settings turned between blocks, the host playing, stopping, looping
 // and losing its position, odd tempos and metres, bypass, block sizes from 0 to 700 samples.
+// A calm session turns each knob `calm` times less often, so that the settings come to rest
+// for stretches of many blocks.
 class RandomSession
 {
 public:
-    explicit RandomSession(unsigned seed) : random(seed) {}
+    explicit RandomSession(unsigned seed, int calm = 1) : random(seed), calm(calm) {}
 
     double uniform(double low, double high)
     {
@@ -28,56 +30,57 @@ public:
     }
     int integer(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
     bool oneIn(int n) { return integer(1, n) == 1; }
+    bool turn(int n) { return oneIn(n * calm); }
 
     void turnKnobs(EngineSettings& s)
     {
-        if (oneIn(15))
+        if (turn(15))
             s.rateIndex = integer(-1, 3);
-        if (oneIn(20))
+        if (turn(20))
             s.extraRate = integer(0, 6);
-        if (oneIn(25))
+        if (turn(25))
             s.timing = integer(0, 3);
-        if (oneIn(15))
+        if (turn(15))
             s.snapRate = oneIn(2);
-        if (oneIn(20))
+        if (turn(20))
             s.stereoMode = integer(0, 1);
-        if (oneIn(20))
+        if (turn(20))
             s.stereoPhase = oneIn(4) ? 0.0 : uniform(-10.0, 200.0);
-        if (oneIn(20))
+        if (turn(20))
             s.independentPan = oneIn(2);
-        if (oneIn(20))
+        if (turn(20))
             s.depthPct = uniform(0.0, 110.0);
-        if (oneIn(20))
+        if (turn(20))
             s.outputDb = oneIn(3) ? 0.0 : uniform(-30.0, 8.0);
-        if (oneIn(20))
+        if (turn(20))
             s.attackMs = uniform(0.0, 300.0);
-        if (oneIn(20))
+        if (turn(20))
             s.releaseMs = uniform(0.0, 600.0);
-        if (oneIn(20))
+        if (turn(20))
             s.lengthPct = uniform(0.0, 110.0);
-        if (oneIn(30))
+        if (turn(30))
             s.rateModeHz = oneIn(2);
-        if (oneIn(20))
+        if (turn(20))
             s.rateHz = uniform(0.0, 50.0);
-        if (oneIn(30))
+        if (turn(30))
             s.runWhileStopped = oneIn(2);
-        if (oneIn(20))
+        if (turn(20))
             s.soundRevision = oneIn(2);
-        if (oneIn(12))
+        if (turn(12))
             s.buildEnabled = !oneIn(3);
-        if (oneIn(20))
+        if (turn(20))
             s.buildPct = uniform(-5.0, 110.0);
-        if (oneIn(20))
+        if (turn(20))
             s.drivePct = uniform(-5.0, 110.0);
-        if (oneIn(20))
+        if (turn(20))
             s.driveLink = oneIn(2);
-        if (oneIn(20))
+        if (turn(20))
             s.driveCharacter = integer(0, 2);
-        if (oneIn(20))
+        if (turn(20))
             s.filterType = integer(0, 2);
-        if (oneIn(30))
+        if (turn(30))
             s.driveModel = oneIn(2);
-        if (oneIn(30))
+        if (turn(30))
             s.harmonicMode = oneIn(2);
     }
 
@@ -101,33 +104,33 @@ public:
             t.isPlaying = true;
             t.ppqValid = true;
         }
-        else if (oneIn(25))
+        else if (turn(25))
         {
             t.isPlaying = true;
             t.ppqValid = true;
             hostPosition = uniform(-1e-4, 1e-4);
             tapStage = TapStage::tapped;
         }
-        else if (oneIn(30))
+        else if (turn(30))
             t.isPlaying = oneIn(2);
         const bool inEpisode = stage != TapStage::none || tapStage != TapStage::none;
-        if (oneIn(40) && !inEpisode)
+        if (turn(40) && !inEpisode)
             t.ppqValid = !oneIn(5);
-        if (oneIn(40))
+        if (turn(40))
         {
             // Round tempos put samples within rounding of the beats, where Snap's tolerance counts.
             const std::array<double, 8> tempos{0.0, notANumber, -60.0, 90.0, 120.0, 120.0, 128.0, 140.0};
             t.bpm = oneIn(2) ? tempos[static_cast<std::size_t>(integer(0, 7))] : uniform(40.0, 240.0);
         }
-        if (oneIn(40))
+        if (turn(40))
         {
             t.timeSigNumerator = integer(0, 70);
             t.timeSigDenominator = oneIn(8) ? integer(-1, 70) : 1 << integer(0, 4);
         }
-        if (oneIn(30) && !inEpisode)
+        if (turn(30) && !inEpisode)
             hostPosition = oneIn(2) ? integer(-2, 40) : uniform(-2.0, 40.0); // a loop or a jump
         t.ppqPosition = t.ppqValid ? hostPosition : 0.0;
-        if (oneIn(200))
+        if (turn(200))
             t.ppqPosition = notANumber;
     }
 
@@ -157,6 +160,7 @@ public:
 
 private:
     std::mt19937 random;
+    int calm;
     enum class TapStage
     {
         none,
@@ -171,16 +175,15 @@ bool sameBits(float a, float b)
     return std::memcmp(&a, &b, sizeof(float)) == 0;
 }
 
-TEST(EngineMatchesReference, BitForBitOverRandomSessions)
+// Runs seeded sessions through both engines; the first difference fails the test.
+void expectSameOutput(int sessions, int blocksPerSession, int calm)
 {
-    constexpr int sessions = 150;
-    constexpr int blocksPerSession = 120;
     const auto engine = std::make_unique<Engine>();
     const auto reference = std::make_unique<ReferenceEngine>();
 
     for (int seed = 1; seed <= sessions; ++seed)
     {
-        RandomSession session(static_cast<unsigned>(seed));
+        RandomSession session(static_cast<unsigned>(seed), calm);
         const std::array<double, 3> rates{44100.0, 48000.0, 96000.0};
         const double sampleRate = rates[static_cast<std::size_t>(session.integer(0, 2))];
         engine->prepare(sampleRate);
@@ -188,6 +191,16 @@ TEST(EngineMatchesReference, BitForBitOverRandomSessions)
 
         EngineSettings settings;
         settings.soundRevision = session.oneIn(2);
+        if (calm > 1)
+        {
+            // Build on from the start, in the current sound, at rest for long stretches.
+            settings.soundRevision = !session.oneIn(6);
+            settings.buildEnabled = true;
+            settings.buildPct = session.uniform(0.0, 100.0);
+            settings.driveCharacter = session.integer(0, 2);
+            settings.filterType = session.integer(0, 2);
+            settings.harmonicMode = session.oneIn(3);
+        }
         TransportInfo transport;
         transport.isPlaying = true;
         transport.ppqValid = true;
@@ -199,7 +212,7 @@ TEST(EngineMatchesReference, BitForBitOverRandomSessions)
         {
             session.turnKnobs(settings);
             session.moveHost(transport, hostPosition, settings);
-            if (session.oneIn(30))
+            if (session.turn(30))
                 bypass = session.oneIn(2);
             const int numChannels = session.oneIn(8) ? 1 : 2;
             const int numSamples = session.blockLength();
@@ -237,5 +250,15 @@ TEST(EngineMatchesReference, BitForBitOverRandomSessions)
                 hostPosition += numSamples * transport.bpm / (sampleRate * 60.0);
         }
     }
+}
+TEST(EngineMatchesReference, BitForBitOverRandomSessions)
+{
+    expectSameOutput(150, 120, 1);
+}
+
+// The steady run with Build in takes over once everything has come to rest.
+TEST(EngineMatchesReference, BitForBitWithBuildOnAndSettingsAtRest)
+{
+    expectSameOutput(40, 80, 10);
 }
 } // namespace

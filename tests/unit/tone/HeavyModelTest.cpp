@@ -1,4 +1,5 @@
 #include "HeavyModel.h"
+#include "Biquad.h"
 #include "HeavyWeights.h"
 #include "SineProbe.h"
 #include "ToneFixture.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -177,21 +179,56 @@ private:
 
 } // namespace
 
-TEST(HeavyModel, MatchesThePlainStepByStepModel)
+// Loud and quiet stretches, so that the table's far end and its library fallback are used.
+std::vector<double> loudAndQuietNoise()
 {
-    // Loud and quiet stretches, so that the table's far end and its library fallback are used.
     auto input = gaussianNoise(12000, 0.4, 31);
     for (std::size_t n = 6000; n < 9000; ++n)
         input[n] *= 0.001;
     for (std::size_t n = 9000; n < input.size(); ++n)
         input[n] *= 60.0;
-    for (const double rate : {22050.0, 44100.0, 48000.0, 88200.0, 96000.0})
+    return input;
+}
+
+TEST(HeavyModel, MatchesThePlainStepByStepModelWhereTapsFallOnSamples)
+{
+    // Every feature comes from the library's asinh, so the two agree bit for bit.
+    const auto input = loudAndQuietNoise();
+    for (const double rate : {48000.0, 96000.0, 192000.0})
     {
         HeavyModel model;
         model.prepare(rate);
         PlainHeavyModel plain(rate);
         for (std::size_t n = 0; n < input.size(); ++n)
             ASSERT_EQ(model.process(input[n]), plain.process(input[n])) << rate << " Hz, sample " << n;
+    }
+}
+
+TEST(HeavyModel, MatchesThePlainStepByStepModelClosely)
+{
+    // Between samples the features come from the model's own asinh, within 2 ulp of the
+    // library's; rounded to the network's single precision they seldom differ at all, and where
+    // one lies on a rounding boundary it moves by one float step. That moves the output, whose
+    // network part spans +-0.063, by far less than this.
+    constexpr double tolerance = 1e-6;
+    const auto input = loudAndQuietNoise();
+    for (const double rate : {22050.0, 44100.0, 88200.0})
+    {
+        HeavyModel model;
+        model.prepare(rate);
+        PlainHeavyModel plain(rate);
+        double largest = 0.0;
+        int differing = 0;
+        for (std::size_t n = 0; n < input.size(); ++n)
+        {
+            const double fast = model.process(input[n]);
+            const double reference = plain.process(input[n]);
+            ASSERT_NEAR(fast, reference, tolerance) << rate << " Hz, sample " << n;
+            largest = std::max(largest, std::abs(fast - reference));
+            differing += fast != reference ? 1 : 0;
+        }
+        std::printf("%.0f Hz: %d of %zu samples differ, by at most %.3g\n", rate, differing, input.size(),
+                    largest);
     }
 }
 
