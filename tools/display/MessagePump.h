@@ -39,6 +39,18 @@ template <std::predicate Predicate> bool pumpUntil(Predicate&& done, int timeout
     return true;
 }
 
+// Dispatches what is waiting now (posted messages, timers due, events from the display), until a
+// look finds nothing more or `timeoutMs` has passed.
+inline void dispatchPendingMessages(int timeoutMs)
+{
+    jassert(juce::MessageManager::getInstance()->isThisTheMessageThread());
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+    while (juce::detail::dispatchNextMessageOnSystemQueue(true) &&
+           juce::Time::getMillisecondCounter() < deadline)
+    {
+    }
+}
+
 // Dispatches messages for `ms` milliseconds.
 inline void pumpMessagesFor(int ms)
 {

@@ -2,6 +2,7 @@
 
 #include "MessagePump.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace host
@@ -90,12 +91,30 @@ juce::Image HostedEditor::capture() const
 
 juce::Image HostedEditor::captureWhenSettled(int timeoutMs)
 {
+    return captureUntilSettled([this] { return capture(); }, timeoutMs);
+}
+
+juce::Image HostedEditor::captureWithPopupsWhenSettled(int timeoutMs)
+{
+    return captureUntilSettled(
+        [this]
+        {
+            auto area = screenBounds();
+            for (const auto& popup : popupWindows())
+                area = area.getUnion(popup);
+            return capturer.captureScreen(area);
+        },
+        timeoutMs);
+}
+
+juce::Image HostedEditor::captureUntilSettled(const std::function<juce::Image()>& take, int timeoutMs)
+{
     const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
     juce::Image previous;
     while (juce::Time::getMillisecondCounter() < deadline)
     {
         display::pumpMessagesFor(settleIntervalMs);
-        auto latest = capture();
+        auto latest = take();
         if (viewBounds() == size() && samePixels(previous, latest) && !isOneFlatColour(latest))
             return latest;
         previous = std::move(latest);
@@ -106,6 +125,23 @@ juce::Image HostedEditor::captureWhenSettled(int timeoutMs)
 std::optional<juce::Rectangle<int>> HostedEditor::viewBounds() const
 {
     return capturer.innermostChildBounds(windowId());
+}
+
+juce::Rectangle<int> HostedEditor::screenBounds() const
+{
+    return capturer.screenBounds(windowId()).value_or(juce::Rectangle<int>());
+}
+
+std::vector<juce::Rectangle<int>> HostedEditor::popupWindows() const
+{
+    const auto own = capturer.topLevelWindowOf(windowId());
+    std::vector<juce::Rectangle<int>> popups;
+    for (const auto window : capturer.topLevelWindows())
+        if (window != own &&
+            std::find(windowsBefore.begin(), windowsBefore.end(), window) == windowsBefore.end())
+            if (const auto bounds = capturer.screenBounds(window))
+                popups.push_back(*bounds);
+    return popups;
 }
 
 unsigned long HostedEditor::windowId() const

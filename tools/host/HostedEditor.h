@@ -4,7 +4,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace host
 {
@@ -55,13 +57,27 @@ public:
     // Where the plug-in's embedded view sits in the window, if it is there.
     std::optional<juce::Rectangle<int>> viewBounds() const;
 
+    // Where the window lies on the screen (empty while it is not mapped).
+    juce::Rectangle<int> screenBounds() const;
+
+    // The screen bounds of the other windows showing: the plug-in's popup menus and message
+    // boxes, which it opens as top-level windows of their own.
+    std::vector<juce::Rectangle<int>> popupWindows() const;
+
+    // The smallest screen area that holds the window and every popup, as captureWhenSettled
+    // takes it: once two captures in a row agree; an invalid image after the timeout.
+    juce::Image captureWithPopupsWhenSettled(int timeoutMs = defaultTimeoutMs);
+
     static constexpr int defaultTimeoutMs = 10000;
 
 private:
     explicit HostedEditor(std::unique_ptr<juce::AudioProcessorEditor> hostedEditor);
     unsigned long windowId() const;
+    juce::Image captureUntilSettled(const std::function<juce::Image()>& take, int timeoutMs);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
     WindowCapture capturer;
+    // What was on the screen already: not the plug-in's popups.
+    std::vector<unsigned long> windowsBefore = capturer.topLevelWindows();
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 } // namespace host

@@ -85,17 +85,53 @@ bool isWhollyOnScreen(::Display* connection, ::Window window, const XWindowAttri
            rootY + attributes.height <= HeightOfScreen(attributes.screen);
 }
 
-std::optional<::Window> firstChild(::Display* connection, ::Window window)
+std::vector<::Window> childrenOf(::Display* connection, ::Window window)
 {
     ::Window root = 0, parent = 0;
     ::Window* children = nullptr;
     unsigned int count = 0;
     if (::XQueryTree(connection, window, &root, &parent, &children, &count) == 0)
-        return std::nullopt;
+        return {};
     const std::unique_ptr<::Window, decltype(&::XFree)> owned(children, &::XFree);
-    if (count == 0)
+    return {children, children + count};
+}
+
+struct RootAndParent
+{
+    ::Window root = 0;
+    ::Window parent = 0;
+};
+
+// Both 0 when the window does not exist.
+RootAndParent rootAndParentOf(::Display* connection, ::Window window)
+{
+    RootAndParent found;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (::XQueryTree(connection, window, &found.root, &found.parent, &children, &count) == 0)
+        return {};
+    if (children != nullptr)
+        ::XFree(children);
+    return found;
+}
+
+std::optional<::Window> firstChild(::Display* connection, ::Window window)
+{
+    const auto children = childrenOf(connection, window);
+    if (children.empty())
         return std::nullopt;
-    return children[0];
+    return children.front();
+}
+
+std::optional<juce::Rectangle<int>> mappedScreenBounds(::Display* connection, ::Window window)
+{
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    ::Window unused = 0;
+    if (::XGetWindowAttributes(connection, window, &attributes) == 0 || attributes.map_state != IsViewable ||
+        ::XTranslateCoordinates(connection, window, attributes.root, 0, 0, &x, &y, &unused) == 0)
+        return std::nullopt;
+    return juce::Rectangle<int>(x, y, attributes.width, attributes.height);
 }
 } // namespace
 
@@ -144,6 +180,64 @@ std::optional<juce::Rectangle<int>> WindowCapture::innermostChildBounds(unsigned
         trap.anyError())
         return std::nullopt;
     return juce::Rectangle<int>(x, y, attributes.width, attributes.height);
+}
+
+std::optional<juce::Rectangle<int>> WindowCapture::screenBounds(unsigned long window) const
+{
+    if (connection == nullptr || window == 0)
+        return std::nullopt;
+    const XErrorTrap trap(connection);
+    const auto bounds = mappedScreenBounds(connection, window);
+    return trap.anyError() ? std::nullopt : bounds;
+}
+
+std::vector<unsigned long> WindowCapture::topLevelWindows() const
+{
+    if (connection == nullptr)
+        return {};
+    const XErrorTrap trap(connection);
+
+    std::vector<unsigned long> mapped;
+    for (const auto topLevel : childrenOf(connection, DefaultRootWindow(connection)))
+        if (mappedScreenBounds(connection, topLevel))
+            mapped.push_back(topLevel);
+    return trap.anyError() ? std::vector<unsigned long>{} : mapped;
+}
+
+unsigned long WindowCapture::topLevelWindowOf(unsigned long window) const
+{
+    if (connection == nullptr || window == 0)
+        return 0;
+    const XErrorTrap trap(connection);
+
+    for (::Window current = window;;)
+    {
+        const auto [root, parent] = rootAndParentOf(connection, current);
+        if (parent == 0)
+            return 0;
+        if (parent == root)
+            return trap.anyError() ? 0 : current;
+        current = parent;
+    }
+}
+
+juce::Image WindowCapture::captureScreen(juce::Rectangle<int> area) const
+{
+    if (connection == nullptr)
+        return {};
+    const XErrorTrap trap(connection);
+
+    const auto* screen = DefaultScreenOfDisplay(connection);
+    const auto visible = area.getIntersection({0, 0, WidthOfScreen(screen), HeightOfScreen(screen)});
+    if (visible.isEmpty())
+        return {};
+    const std::unique_ptr<XImage, ImageDeleter> pixels(
+        ::XGetImage(connection, DefaultRootWindow(connection), visible.getX(), visible.getY(),
+                    static_cast<unsigned>(visible.getWidth()), static_cast<unsigned>(visible.getHeight()),
+                    AllPlanes, ZPixmap));
+    if (pixels == nullptr || trap.anyError())
+        return {};
+    return toImage(*pixels);
 }
 
 bool samePixels(const juce::Image& a, const juce::Image& b)

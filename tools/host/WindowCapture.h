@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <optional>
+#include <vector>
 
 struct _XDisplay;
 
@@ -26,6 +27,18 @@ public:
     // The bounds of the window's deepest descendant (following first children), relative to
     // the window: where an embedded plug-in view sits. std::nullopt for a window without children.
     std::optional<juce::Rectangle<int>> innermostChildBounds(unsigned long window) const;
+
+    // Where the window lies on the screen, or std::nullopt when it is not mapped.
+    std::optional<juce::Rectangle<int>> screenBounds(unsigned long window) const;
+
+    // The mapped top-level windows (the root window's children).
+    std::vector<unsigned long> topLevelWindows() const;
+
+    // The top-level window that holds this one (under a window manager, its frame), or 0.
+    unsigned long topLevelWindowOf(unsigned long window) const;
+
+    // What the screen shows in this area (cut to the screen), whichever windows lie there.
+    juce::Image captureScreen(juce::Rectangle<int> area) const;
 
 private:
     _XDisplay* connection = nullptr;

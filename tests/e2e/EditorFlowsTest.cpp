@@ -1,0 +1,402 @@
+#include "HostState.h"
+#include "HostedEditor.h"
+#include "HostedLumetto.h"
+#include "InputDriver.h"
+#include "MessagePump.h"
+#include "TemporaryHome.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The editor's flows driven as a person drives them: the X server clicks and types into the
+// window of the built bundle (host::InputDriver), and the checks read what the host sees. Every
+// picture of the way lands in the build tree's artefacts/e2e folder, named flow-*.png.
+namespace e2e
+{
+namespace
+{
+using host::Key;
+using Point = juce::Point<float>;
+
+constexpr int timeoutMs = 15000;
+
+// Where the controls lie on the editor's 1200 x 750 design canvas.
+namespace canvas
+{
+using Area = juce::Rectangle<float>;
+const Area presetMenu{419, 28, 245, 43};
+const Area previousPreset{664, 28, 34, 43};
+const Area nextPreset{698, 28, 34, 43};
+const Area manualLink{908, 32, 128, 33};
+const Area timingButton{48, 660, 144, 37};
+const Area filterSelector{820, 537, 157, 37};
+const Area characterSelector{1015, 537, 145, 37};
+const Area buildPower{967, 438, 44, 24};
+// On the dials, above their names and values. Taps a few pixels apart are not double clicks.
+constexpr Point depthDial{730.0f, 440.0f};
+constexpr Point rateDial{147.0f, 430.0f};
+constexpr Point nextTo(Point p)
+{
+    return p.translated(16.0f, 0.0f);
+}
+// Bare backplate, left of the Rate knob.
+constexpr Point blankSpot{20.0f, 450.0f};
+} // namespace canvas
+
+// The size of the manual call-out's button, and where JUCE's call-out puts it for the manual
+// link on the canvas: JUCE's own placement, computed here on a canvas of the same size.
+constexpr int calloutButtonWidth = 132;
+constexpr int calloutButtonHeight = 30;
+
+Point calloutButtonCentre()
+{
+    juce::Component canvasArea;
+    canvasArea.setSize(1200, 750);
+    juce::Component button;
+    button.setSize(calloutButtonWidth, calloutButtonHeight);
+    const juce::CallOutBox box(button, canvas::manualLink.toNearestInt(), &canvasArea);
+    return canvasArea.getLocalArea(&button, button.getLocalBounds()).getCentre().toFloat();
+}
+
+juce::File sourceFile(const juce::String& relativePath)
+{
+    return juce::File(LUMETTO_SOURCE_DIR).getChildFile(relativePath);
+}
+
+std::vector<float> valuesOf(host::HostedPlugin& plugin)
+{
+    std::vector<float> values;
+    for (const auto* parameter : plugin.instance().getParameters())
+        values.push_back(parameter->getValue());
+    return values;
+}
+
+bool sameValues(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](float x, float y) { return std::abs(x - y) < 1e-6f; });
+}
+
+juce::String describe(host::HostedPlugin& plugin)
+{
+    juce::StringArray lines;
+    for (const auto* parameter : plugin.instance().getParameters())
+        lines.add(parameter->getName(64) + " = " + parameter->getCurrentValueAsText());
+    return lines.joinIntoString(", ");
+}
+
+class EditorFlows : public HostedLumetto
+{
+protected:
+    void SetUp() override
+    {
+        HostedLumetto::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto [opened, error] = host::HostedEditor::open(plugin->instance());
+        ASSERT_NE(opened, nullptr) << error;
+        editor = std::move(opened);
+        input = std::make_unique<host::InputDriver>(*editor);
+        ASSERT_TRUE(input->isAvailable()) << "the display has no XTest extension";
+    }
+
+    void TearDown() override
+    {
+        if (editor == nullptr || input == nullptr)
+            return;
+        // A popup left open by a failed check would show in the next test's pictures.
+        for (int attempt = 0; attempt < 3 && !editor->popupWindows().empty(); ++attempt)
+        {
+            input->press(Key::escape);
+            display::pumpUntil([this] { return editor->popupWindows().empty(); }, 1000);
+        }
+    }
+
+    bool waitFor(const std::function<bool()>& condition) { return display::pumpUntil(condition, timeoutMs); }
+
+    // The popup's screen bounds once one shows.
+    std::optional<juce::Rectangle<int>> waitForPopup()
+    {
+        if (!waitFor([this] { return !editor->popupWindows().empty(); }))
+            return std::nullopt;
+        return editor->popupWindows().front();
+    }
+
+    // A menu opens just below or above the control it belongs to, overlapping it sideways.
+    void expectBeside(const juce::Rectangle<int>& popup, const canvas::Area& control) const
+    {
+        const auto topLeft = input->screenPointFor(control.getTopLeft());
+        const auto bottomRight = input->screenPointFor(control.getBottomRight());
+        const auto onScreen = juce::Rectangle<int>(topLeft, bottomRight);
+        constexpr int slack = 12;
+        EXPECT_TRUE(popup.getX() < onScreen.getRight() && popup.getRight() > onScreen.getX())
+            << popup.toString() << " is not above or below " << onScreen.toString();
+        EXPECT_TRUE(std::abs(popup.getY() - onScreen.getBottom()) <= slack ||
+                    std::abs(popup.getBottom() - onScreen.getY()) <= slack)
+            << popup.toString() << " does not touch " << onScreen.toString();
+    }
+
+    bool waitForNoPopup()
+    {
+        return waitFor([this] { return editor->popupWindows().empty(); });
+    }
+
+    void saveArtefact(const juce::String& name)
+    {
+        const auto picture = editor->captureWithPopupsWhenSettled();
+        ASSERT_TRUE(picture.isValid()) << name << ": the screen did not settle";
+        const auto file =
+            juce::File(LUMETTO_ARTEFACT_DIR).getChildFile("e2e").getChildFile("flow-" + name + ".png");
+        EXPECT_TRUE(host::writePng(picture, file)) << file.getFullPathName();
+    }
+
+    // The choice a stepped parameter stands at, counted from 0.
+    int choiceOf(std::string_view identifier) const
+    {
+        const auto& stepped = parameter(identifier);
+        return juce::roundToInt(stepped.getValue() * static_cast<float>(stepped.getNumSteps() - 1));
+    }
+
+    // Sets a value as the host does, and waits until the editor shows it: only then has the
+    // plug-in itself taken it.
+    void setFromHost(std::string_view identifier, const juce::String& plainValue)
+    {
+        const auto before = editor->captureWhenSettled();
+        ASSERT_TRUE(plugin->setParameter(identifier, plainValue)) << identifier;
+        ASSERT_TRUE(waitFor([&] { return !host::samePixels(editor->capture(), before); }))
+            << "the editor did not show " << identifier << " = " << plainValue;
+    }
+
+    void pressRepeatedly(Key key, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            ASSERT_TRUE(input->press(key));
+    }
+
+    // Keys to a popup menu go to the editor's window, which hands them on to the menu.
+    void choosePopupEntryWithKeys(Key direction, int steps)
+    {
+        ASSERT_NO_FATAL_FAILURE(pressRepeatedly(direction, steps));
+        ASSERT_TRUE(input->press(Key::returnKey));
+        ASSERT_TRUE(waitForNoPopup()) << "the popup stayed open";
+    }
+
+    std::unique_ptr<host::HostedPlugin> instanceWithPreset(const juce::String& name)
+    {
+        juce::MemoryBlock preset;
+        if (!sourceFile("resources/presets/" + name + ".lumetto").loadFileAsData(preset))
+            return nullptr;
+        auto reference = loadLumetto();
+        if (reference != nullptr)
+            reference->loadStateOrPreset(preset);
+        return reference;
+    }
+
+    juce::File userPresetFolder() const
+    {
+        return home.folder().getChildFile(".config/Tessivar/Lumetto/Presets/User");
+    }
+
+    TemporaryHome home;
+    std::unique_ptr<host::HostedEditor> editor;
+    std::unique_ptr<host::InputDriver> input;
+};
+
+TEST_F(EditorFlows, AFactoryPresetChosenFromTheMenuReachesTheHost)
+{
+    const auto panPulse = instanceWithPreset("Pan Pulse");
+    ASSERT_NE(panPulse, nullptr);
+    ASSERT_FALSE(sameValues(valuesOf(*plugin), valuesOf(*panPulse))) << "the preset would change nothing";
+
+    ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
+    const auto menu = waitForPopup();
+    ASSERT_TRUE(menu) << "the preset menu did not open";
+    expectBeside(*menu, canvas::presetMenu);
+    saveArtefact("preset-menu-open");
+
+    // Nothing is selected in a new editor, so the first Down lands on Default, the first entry;
+    // Pan Pulse is the seventh factory preset after it.
+    ASSERT_NO_FATAL_FAILURE(choosePopupEntryWithKeys(Key::down, 8));
+
+    EXPECT_TRUE(waitFor([&] { return sameValues(valuesOf(*plugin), valuesOf(*panPulse)); }))
+        << "host sees: " << describe(*plugin) << "\npreset: " << describe(*panPulse);
+    saveArtefact("preset-pan-pulse-loaded");
+}
+
+TEST_F(EditorFlows, EachPopupOpensAtItsButtonAndWritesTheChosenEntry)
+{
+    ASSERT_TRUE(input->click(canvas::buildPower.getCentre()));
+    ASSERT_TRUE(waitFor([this] { return choiceOf("build_enabled") == 1; })) << "Build did not switch on";
+
+    const auto openPopup = [this](const canvas::Area& button, const juce::String& name)
+    {
+        EXPECT_TRUE(input->click(button.getCentre()));
+        const auto popup = waitForPopup();
+        if (popup)
+        {
+            expectBeside(*popup, button);
+            saveArtefact("popup-" + name);
+        }
+        return popup;
+    };
+
+    ASSERT_TRUE(openPopup(canvas::timingButton, "timing")) << "no timing popup";
+    ASSERT_NO_FATAL_FAILURE(choosePopupEntryWithKeys(Key::down, 3));
+    EXPECT_TRUE(waitFor([this] { return choiceOf("timing") == 2; })) << "timing is not Triplet";
+
+    ASSERT_TRUE(openPopup(canvas::filterSelector, "filter")) << "no filter popup";
+    ASSERT_NO_FATAL_FAILURE(choosePopupEntryWithKeys(Key::down, 2));
+    EXPECT_TRUE(waitFor([this] { return choiceOf("filter_type") == 1; })) << "the filter is not High-pass";
+    EXPECT_EQ(choiceOf("harmonic_mode"), 0);
+
+    // The last one by mouse: Heavy, the third of three entries of equal height.
+    const auto menu = openPopup(canvas::characterSelector, "character");
+    ASSERT_TRUE(menu) << "no character popup";
+    const auto heavy = juce::Point<int>(menu->getCentreX(), menu->getY() + menu->getHeight() * 5 / 6);
+    ASSERT_TRUE(input->clickOnScreen(heavy));
+    ASSERT_TRUE(waitForNoPopup());
+    EXPECT_TRUE(waitFor([this] { return choiceOf("drive_character") == 2; })) << "the character is not Heavy";
+    saveArtefact("popups-chosen");
+}
+
+TEST_F(EditorFlows, APopupDismissedWithEscapeOrAClickElsewhereChangesNothing)
+{
+    // The character popup opens only while Build is on.
+    ASSERT_NO_FATAL_FAILURE(setFromHost("build_enabled", "1"));
+    const auto before = valuesOf(*plugin);
+
+    ASSERT_TRUE(input->click(canvas::timingButton.getCentre()));
+    ASSERT_TRUE(waitForPopup());
+    ASSERT_TRUE(input->press(Key::down)); // an entry highlighted, but not chosen
+    ASSERT_TRUE(input->press(Key::escape));
+    EXPECT_TRUE(waitForNoPopup()) << "Escape left the popup open";
+
+    ASSERT_TRUE(input->click(canvas::characterSelector.getCentre()));
+    ASSERT_TRUE(waitForPopup());
+    ASSERT_TRUE(input->click(canvas::blankSpot));
+    EXPECT_TRUE(waitForNoPopup()) << "a click elsewhere left the popup open";
+
+    // Anything a dismissal wrongly wrote would have reached the host by the time the window
+    // settles again.
+    ASSERT_TRUE(editor->captureWithPopupsWhenSettled().isValid());
+    EXPECT_TRUE(sameValues(valuesOf(*plugin), before)) << describe(*plugin);
+}
+
+TEST_F(EditorFlows, APresetSavedUnderATypedNameIsListedSteppedThroughAndDeleted)
+{
+    // A sound of its own, away from Default, which Next reaches from the last preset.
+    ASSERT_NO_FATAL_FAILURE(setFromHost("attack_ms", "23.5"));
+    ASSERT_NO_FATAL_FAILURE(setFromHost("timing", "Dotted"));
+
+    ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
+    ASSERT_TRUE(waitForPopup());
+    // From nothing selected, Up starts at the last entry: Open user folder, Import, Save.
+    ASSERT_NO_FATAL_FAILURE(choosePopupEntryWithKeys(Key::up, 3));
+    saveArtefact("save-panel");
+
+    // The proposed name is selected in the focused field, so typing replaces it.
+    ASSERT_TRUE(input->type("Flow Check 7"));
+    saveArtefact("save-panel-typed");
+    ASSERT_TRUE(input->press(Key::returnKey));
+
+    const auto saved = userPresetFolder().getChildFile("Flow Check 7.lumetto");
+    ASSERT_TRUE(waitFor([&] { return saved.existsAsFile(); })) << "no " << saved.getFullPathName();
+    juce::MemoryBlock contents;
+    ASSERT_TRUE(saved.loadFileAsData(contents));
+    const auto state = host::stripJuceTrailer(plugin->getComponentState());
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(contents == *state) << "the file holds " << contents.getSize() << " bytes, not the state's "
+                                    << state->getSize();
+    const auto savedValues = valuesOf(*plugin);
+
+    ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
+    ASSERT_TRUE(waitForPopup());
+    saveArtefact("preset-menu-with-user-preset");
+    ASSERT_TRUE(input->press(Key::escape));
+    ASSERT_TRUE(waitForNoPopup());
+
+    // The new preset is the last one, so Next wraps round to Default, and Previous comes back.
+    ASSERT_TRUE(input->click(canvas::nextPreset.getCentre()));
+    EXPECT_TRUE(waitFor([&] { return !sameValues(valuesOf(*plugin), savedValues); }));
+    EXPECT_EQ(parameter("attack_ms").getValue(), parameter("attack_ms").getDefaultValue());
+    EXPECT_EQ(choiceOf("timing"), 0);
+    saveArtefact("stepped-to-default");
+
+    ASSERT_TRUE(input->click(canvas::previousPreset.getCentre()));
+    EXPECT_TRUE(waitFor([&] { return sameValues(valuesOf(*plugin), savedValues); })) << describe(*plugin);
+    saveArtefact("stepped-back-to-user-preset");
+
+    // With the user preset selected, Delete is the fourth entry below it.
+    ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
+    const auto menu = waitForPopup();
+    ASSERT_TRUE(menu);
+    ASSERT_NO_FATAL_FAILURE(pressRepeatedly(Key::down, 4));
+    ASSERT_TRUE(input->press(Key::returnKey));
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            const auto popups = editor->popupWindows();
+            return popups.size() == 1 && popups.front() != *menu;
+        }))
+        << "no question box";
+    saveArtefact("delete-question");
+    EXPECT_TRUE(saved.existsAsFile()) << "deleted before the answer";
+
+    // Return answers with the box's first button, "Delete".
+    ASSERT_TRUE(input->press(Key::returnKey));
+    EXPECT_TRUE(waitFor([&] { return !saved.exists(); })) << "the preset file is still there";
+    EXPECT_TRUE(waitForNoPopup());
+    EXPECT_TRUE(sameValues(valuesOf(*plugin), savedValues)) << "deleting changed the sound";
+    saveArtefact("deleted");
+}
+
+TEST_F(EditorFlows, TheManualLinkOpensTheEmbeddedManualThroughItsCallout)
+{
+    const auto before = editor->captureWhenSettled();
+    ASSERT_TRUE(input->click(canvas::manualLink.getCentre()));
+    const auto shown = editor->captureWhenSettled();
+    saveArtefact("manual-callout");
+    const auto button = input->screenPointFor(calloutButtonCentre()) - editor->screenBounds().getPosition();
+    ASSERT_TRUE(host::differingArea(before, shown).contains(button))
+        << "no call-out around " << button.toString();
+
+    ASSERT_TRUE(input->click(calloutButtonCentre()));
+
+    const auto copy =
+        home.folder().getChildFile(".config/Tessivar/Lumetto/Manuals/1.3.0/Lumetto - User Manual.pdf");
+    EXPECT_EQ(home.openedPaths(), juce::StringArray(copy.getFullPathName()));
+    juce::MemoryBlock copied, embedded;
+    ASSERT_TRUE(copy.loadFileAsData(copied)) << "no copy at " << copy.getFullPathName();
+    ASSERT_TRUE(sourceFile("resources/manual/LumettoManual.pdf").loadFileAsData(embedded));
+    EXPECT_TRUE(copied == embedded) << "the copy has " << copied.getSize() << " bytes, the manual "
+                                    << embedded.getSize();
+    saveArtefact("manual-opened");
+}
+
+TEST_F(EditorFlows, TappingTheDepthAndRateKnobsTogglesDepthAndTheRateMode)
+{
+    ASSERT_NO_FATAL_FAILURE(setFromHost("depth_pct", "60"));
+    const auto sixtyPercent = parameter("depth_pct").getValue();
+
+    // The second tap restores 60 %: a double click would have reset Depth to 100 % instead.
+    ASSERT_TRUE(input->click(canvas::depthDial));
+    EXPECT_TRUE(waitFor([this] { return juce::exactlyEqual(parameter("depth_pct").getValue(), 0.0f); }))
+        << "Depth is not 0";
+    saveArtefact("depth-tapped-off");
+    ASSERT_TRUE(input->click(canvas::nextTo(canvas::depthDial)));
+    EXPECT_TRUE(waitFor([&] { return juce::exactlyEqual(parameter("depth_pct").getValue(), sixtyPercent); }))
+        << "Depth is " << parameter("depth_pct").getCurrentValueAsText();
+
+    ASSERT_EQ(choiceOf("rate_mode"), 0);
+    ASSERT_TRUE(input->click(canvas::rateDial));
+    EXPECT_TRUE(waitFor([this] { return choiceOf("rate_mode") == 1; })) << "the rate did not switch to Hz";
+    saveArtefact("rate-tapped-to-hz");
+    ASSERT_TRUE(input->click(canvas::nextTo(canvas::rateDial)));
+    EXPECT_TRUE(waitFor([this] { return choiceOf("rate_mode") == 0; }))
+        << "the rate did not switch back to Sync";
+}
+} // namespace
+} // namespace e2e

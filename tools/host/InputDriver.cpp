@@ -1,0 +1,152 @@
+#include "InputDriver.h"
+
+#include "MessagePump.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <optional>
+#include <vector>
+
+namespace host
+{
+namespace
+{
+constexpr unsigned int leftButton = 1;
+// Long enough for a loaded machine; the loop ends as soon as nothing is waiting.
+constexpr int dispatchTimeoutMs = 2000;
+
+KeySym keySymFor(Key key)
+{
+    switch (key)
+    {
+    case Key::down:
+        return XK_Down;
+    case Key::up:
+        return XK_Up;
+    case Key::returnKey:
+        return XK_Return;
+    case Key::escape:
+        return XK_Escape;
+    case Key::tab:
+        return XK_Tab;
+    }
+    return NoSymbol;
+}
+
+struct KeyStroke
+{
+    KeyCode code = 0;
+    bool shifted = false;
+};
+
+// Printable ASCII characters are their own key symbols (XK_space is 0x20, XK_A is 0x41). A key
+// whose unshifted symbol is another one (a digit key for '!') needs Shift.
+std::optional<KeyStroke> strokeFor(::Display* connection, juce::juce_wchar character)
+{
+    if (character < 0x20 || character > 0x7e)
+        return std::nullopt;
+    const auto symbol = static_cast<KeySym>(character);
+    const auto code = ::XKeysymToKeycode(connection, symbol);
+    if (code == 0)
+        return std::nullopt;
+    return KeyStroke{code, ::XkbKeycodeToKeysym(connection, code, 0, 0) != symbol};
+}
+
+void strike(::Display* connection, const KeyStroke& stroke)
+{
+    const auto shift = ::XKeysymToKeycode(connection, XK_Shift_L);
+    if (stroke.shifted)
+        ::XTestFakeKeyEvent(connection, shift, True, CurrentTime);
+    ::XTestFakeKeyEvent(connection, stroke.code, True, CurrentTime);
+    ::XTestFakeKeyEvent(connection, stroke.code, False, CurrentTime);
+    if (stroke.shifted)
+        ::XTestFakeKeyEvent(connection, shift, False, CurrentTime);
+}
+} // namespace
+
+InputDriver::InputDriver(HostedEditor& hostedEditor)
+    : editor(hostedEditor), connection(::XOpenDisplay(nullptr))
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    hasTestExtension =
+        connection != nullptr && ::XTestQueryExtension(connection, &eventBase, &errorBase, &major, &minor);
+}
+
+InputDriver::~InputDriver()
+{
+    if (connection != nullptr)
+        ::XCloseDisplay(connection);
+}
+
+bool InputDriver::isAvailable() const
+{
+    return hasTestExtension;
+}
+
+juce::Point<int> InputDriver::screenPointFor(juce::Point<float> canvasPoint) const
+{
+    const auto window = editor.screenBounds();
+    const auto scale = static_cast<float>(window.getWidth()) / designWidth;
+    return window.getPosition() + (canvasPoint * scale).roundToInt();
+}
+
+bool InputDriver::moveTo(juce::Point<float> canvasPoint)
+{
+    movePointer(screenPointFor(canvasPoint));
+    return settle();
+}
+
+bool InputDriver::click(juce::Point<float> canvasPoint)
+{
+    return clickOnScreen(screenPointFor(canvasPoint));
+}
+
+bool InputDriver::clickOnScreen(juce::Point<int> screenPoint)
+{
+    // A person's pointer arrives before it presses: the plug-in sees it enter and move first.
+    movePointer(screenPoint);
+    ::XTestFakeButtonEvent(connection, leftButton, True, CurrentTime);
+    ::XTestFakeButtonEvent(connection, leftButton, False, CurrentTime);
+    return settle();
+}
+
+bool InputDriver::press(Key key)
+{
+    strike(connection, {::XKeysymToKeycode(connection, keySymFor(key)), false});
+    return settle();
+}
+
+bool InputDriver::type(const juce::String& text)
+{
+    std::vector<KeyStroke> strokes;
+    for (const auto character : text)
+    {
+        const auto stroke = strokeFor(connection, character);
+        if (!stroke)
+            return false;
+        strokes.push_back(*stroke);
+    }
+    for (const auto& stroke : strokes)
+        strike(connection, stroke);
+    return settle();
+}
+
+void InputDriver::movePointer(juce::Point<int> screenPoint)
+{
+    ::XTestFakeMotionEvent(connection, -1, screenPoint.x, screenPoint.y, CurrentTime);
+    ::XSync(connection, False);
+    display::dispatchPendingMessages(dispatchTimeoutMs);
+}
+
+bool InputDriver::settle()
+{
+    // Once the server has answered, it has handled the fake input and sent the resulting events
+    // to the plug-in's connection; dispatching takes them in, and the plug-in then paints.
+    ::XSync(connection, False);
+    display::dispatchPendingMessages(dispatchTimeoutMs);
+    return editor.captureWithPopupsWhenSettled().isValid();
+}
+} // namespace host

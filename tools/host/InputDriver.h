@@ -1,0 +1,63 @@
+#pragma once
+
+#include "HostedEditor.h"
+
+struct _XDisplay;
+
+namespace host
+{
+enum class Key
+{
+    down,
+    up,
+    returnKey,
+    escape,
+    tab,
+};
+
+// Drives a hosted editor with real input: the X server's test extension (XTest) makes pointer
+// moves, button clicks and key strokes as if a person used the mouse and keyboard, so they reach
+// the plug-in as a person's do, through its own connection to the display, to the window under
+// the pointer or the one holding the focus.
+//
+// Points are given on the editor's design canvas, which the editor scales to the window's width.
+// Each call returns once the X server has handled the input, the plug-in has taken it in, and the
+// window with its popups has settled; false if the picture did not settle in time.
+//
+// Without a window manager the keyboard follows the pointer until a window takes the focus
+// itself, so keys meant for the editor need the pointer over it, or a click in it first.
+class InputDriver
+{
+public:
+    static constexpr float designWidth = 1200.0f;
+
+    explicit InputDriver(HostedEditor& editor);
+    ~InputDriver();
+    InputDriver(const InputDriver&) = delete;
+    InputDriver& operator=(const InputDriver&) = delete;
+
+    // False when the display offers no XTest; nothing else works then.
+    bool isAvailable() const;
+
+    juce::Point<int> screenPointFor(juce::Point<float> canvasPoint) const;
+
+    bool moveTo(juce::Point<float> canvasPoint);
+    bool click(juce::Point<float> canvasPoint);
+    // For what lies outside the editor's window: its popup menus and message boxes.
+    bool clickOnScreen(juce::Point<int> screenPoint);
+
+    bool press(Key key);
+
+    // Printable ASCII only (letters, digits, space, punctuation), with Shift where the keyboard
+    // map needs it. False, typing nothing, if a character has no key.
+    bool type(const juce::String& text);
+
+private:
+    void movePointer(juce::Point<int> screenPoint);
+    bool settle();
+
+    HostedEditor& editor;
+    _XDisplay* connection = nullptr;
+    bool hasTestExtension = false;
+};
+} // namespace host
