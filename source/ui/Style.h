@@ -88,6 +88,15 @@ public:
     void drawCallOutBoxBackground(juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path,
                                   juce::Image& cachedImage) override;
 
+    // Question boxes that belong to the editor are drawn in its colours and typefaces too.
+    juce::AlertWindow* createAlertWindow(const juce::String& title, const juce::String& message,
+                                         const juce::String& button1, const juce::String& button2,
+                                         const juce::String& button3, juce::MessageBoxIconType iconType,
+                                         int numButtons, juce::Component* associatedComponent) override;
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+
     // A recessed rounded panel: shadow, rim, a face lit from below, an inner edge and a highlight.
     static void drawInsetWell(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour fill,
                               float cornerSize);
