@@ -3,10 +3,14 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${LUMETTO_BUILD_DIR:-$here/build}
+# A build of its own, without the tests: the installed plug-in carries none of the checks that
+# the test build compiles into it (leak detector, logged assertions).
+build_dir=${LUMETTO_BUILD_DIR:-$here/build-release}
 
 "$here/scripts/setup.sh"
-LUMETTO_BUILD_DIR="$build_dir" "$here/scripts/build.sh" --target Lumetto_VST3 lumetto_render
+LUMETTO_BUILD_DIR="$build_dir" \
+  LUMETTO_CONFIGURE_OPTIONS="-DLUMETTO_BUILD_TESTS=OFF -DLUMETTO_BUILD_BENCHMARKS=OFF" \
+  "$here/scripts/build.sh" --target Lumetto_VST3 lumetto_render
 
 bundle=$(find "$build_dir/source/Lumetto_artefacts" -type d -name Lumetto.vst3 | head -n 1)
 mkdir -p "$HOME/.vst3"

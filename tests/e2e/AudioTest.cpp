@@ -199,8 +199,7 @@ TEST_P(LumettoPulse, GatesADcInputInTimeWithThePlayingHost)
 
     const auto output = plugin->render(input, playHead);
 
-    if (passesThrough(input, output))
-        GTEST_SKIP() << "the engine still passes audio through unchanged";
+    ASSERT_FALSE(passesThrough(input, output)) << "the engine passed the audio through unchanged";
 
     const auto stepsBeforeStart = pulse.startPpq / pulse.quartersPerStep;
     const auto firstStepStartMs = (std::ceil(stepsBeforeStart) - stepsBeforeStart) * stepMs;
@@ -236,8 +235,7 @@ TEST_F(LumettoRunWhileStopped, KeepsPulsingWhenTheHostStops)
 
     const auto output = plugin->render(input, playHead);
 
-    if (passesThrough(input, output))
-        GTEST_SKIP() << "the engine still passes audio through unchanged";
+    ASSERT_FALSE(passesThrough(input, output)) << "the engine passed the audio through unchanged";
     const auto* left = output.getReadPointer(0);
     const auto quietest = *std::min_element(left + glideSamples, left + output.getNumSamples());
     const auto loudest = *std::max_element(left + glideSamples, left + output.getNumSamples());

@@ -103,14 +103,6 @@ protected:
         return changed ? editor->captureWhenSettled() : juce::Image();
     }
 
-    // Whether the editor keeps its window between 760 and 1520 pixels wide, as the designed
-    // editor does; JUCE's generic editor takes any size and keeps no width in the state.
-    bool limitsItsWidth() const
-    {
-        return editor->sizeForWidth(minWidth - 100).getWidth() == minWidth &&
-               editor->sizeForWidth(maxWidth + 100).getWidth() == maxWidth;
-    }
-
     // The editor may look into the user's folders (presets); it finds a fresh one.
     TemporaryHome home;
     std::unique_ptr<host::HostedEditor> editor;
@@ -146,9 +138,6 @@ TEST_F(EditorWindow, FollowsTheHostResizingAcrossTheWidthRange)
 
 TEST_F(EditorWindow, KeepsTheWindowBetween760And1520PixelsWide)
 {
-    if (!limitsItsWidth())
-        GTEST_SKIP() << "this editor does not limit its width (JUCE's generic editor)";
-
     const std::array<std::pair<int, int>, 3> requestedAndExpected{
         {{minWidth - 260, minWidth}, {maxWidth + 480, maxWidth}, {minWidth - 1, minWidth}}};
     for (const auto& [requested, expected] : requestedAndExpected)
@@ -162,9 +151,6 @@ TEST_F(EditorWindow, KeepsTheWindowBetween760And1520PixelsWide)
 
 TEST_F(EditorWindow, TheSavedStateRemembersTheWidthAndTheNextEditorOpensAtIt)
 {
-    if (!limitsItsWidth())
-        GTEST_SKIP() << "this editor keeps no width in the state yet (JUCE's generic editor)";
-
     for (const int width : {1137, minWidth, maxWidth, 1001})
     {
         SCOPED_TRACE(width);
