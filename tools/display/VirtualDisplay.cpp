@@ -197,6 +197,14 @@ VirtualDisplay::~VirtualDisplay()
         ::unsetenv("DISPLAY");
 }
 
+void VirtualDisplay::parkPointer() const
+{
+    const auto root = DefaultRootWindow(atomKeeper);
+    const auto* screen = DefaultScreenOfDisplay(atomKeeper);
+    ::XWarpPointer(atomKeeper, None, root, 0, 0, 0, 0, WidthOfScreen(screen) - 1, HeightOfScreen(screen) - 1);
+    ::XSync(atomKeeper, False);
+}
+
 void VirtualDisplay::startServer()
 {
     // JUCE, like most X clients, goes to display :0 when DISPLAY is unset: a server there would

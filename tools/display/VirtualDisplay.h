@@ -33,6 +33,11 @@ public:
     // True when this object started the X server itself.
     bool ownsServer() const noexcept { return serverPid > 0; }
 
+    // Moves the pointer to the screen's bottom right corner, away from windows opened at the
+    // top left. A fresh server starts it in the middle of the screen, over a large window, where
+    // it leaves pictures of the window differing from run to run.
+    void parkPointer() const;
+
 private:
     void startServer();
     bool tryStartServer(const std::string& program, int number, std::string& log);

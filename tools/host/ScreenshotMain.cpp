@@ -4,11 +4,13 @@
 #include "CommandLine.h"
 #include "HostedEditor.h"
 #include "HostedPlugin.h"
+#include "InputDriver.h"
 #include "VirtualDisplay.h"
 
 #include <iostream>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace
@@ -27,8 +29,28 @@ and saves what the window shows as a PNG file. Without a usable DISPLAY it runs 
                       ".lumetto" preset; applied before any --set
   --preset FILE       the same as --state
   --set ID=VALUE      set a parameter by its string id, repeatable, as lumetto_render does
+  --click X,Y         click at this point of the editor's 1200 x 750 design canvas, after
+                      the resize (the editor scales the canvas to the window)
+  --press KEY         press a key: down, up, return, escape or tab
+  --type TEXT         type printable ASCII text
+                      The three above are input as a person makes it, repeatable, run in
+                      the order given; with any of them the picture also shows the popup
+                      menus and boxes the plug-in opened, and the pointer stays where the
+                      last step left it.
   --out FILE.png      output (default out/lumetto-editor.png)
 )";
+
+struct Click
+{
+    juce::Point<float> canvasPoint;
+};
+
+struct TypedText
+{
+    juce::String text;
+};
+
+using InputStep = std::variant<Click, host::Key, TypedText>;
 
 struct Options
 {
@@ -36,8 +58,29 @@ struct Options
     std::optional<int> width;
     std::optional<juce::File> stateFile;
     std::vector<std::pair<juce::String, juce::String>> parameters;
+    std::vector<InputStep> input;
     juce::File output = fileArgument("out/lumetto-editor.png");
 };
+
+juce::Point<float> pointArgument(const juce::String& option, const juce::String& text)
+{
+    const auto x = text.upToFirstOccurrenceOf(",", false, false);
+    const auto y = text.fromFirstOccurrenceOf(",", false, false);
+    if (!text.contains(","))
+        throw UsageError{option + " needs X,Y"};
+    return {static_cast<float>(number(option, x)), static_cast<float>(number(option, y))};
+}
+
+host::Key keyArgument(const juce::String& option, const juce::String& name)
+{
+    using host::Key;
+    for (const auto& [keyName, key] :
+         {std::pair{"down", Key::down}, std::pair{"up", Key::up}, std::pair{"return", Key::returnKey},
+          std::pair{"escape", Key::escape}, std::pair{"tab", Key::tab}})
+        if (name == keyName)
+            return key;
+    throw UsageError{option + ": unknown key \"" + name + "\""};
+}
 
 Options parseArguments(const juce::StringArray& args)
 {
@@ -60,6 +103,12 @@ Options parseArguments(const juce::StringArray& args)
             options.stateFile = fileArgument(next());
         else if (arg == "--set")
             options.parameters.push_back(parameterAssignment(next()));
+        else if (arg == "--click")
+            options.input.emplace_back(Click{pointArgument(arg, next())});
+        else if (arg == "--press")
+            options.input.emplace_back(keyArgument(arg, next()));
+        else if (arg == "--type")
+            options.input.emplace_back(TypedText{next()});
         else if (arg == "--out")
             options.output = fileArgument(next());
         else if (!arg.startsWith("--") && i == 0)
@@ -74,6 +123,27 @@ int fail(const juce::String& message)
 {
     std::cerr << "lumetto_screenshot: " << message << "\n";
     return 1;
+}
+
+bool run(host::InputDriver& input, const InputStep& step)
+{
+    if (const auto* click = std::get_if<Click>(&step))
+        return input.click(click->canvasPoint);
+    if (const auto* key = std::get_if<host::Key>(&step))
+        return input.press(*key);
+    return input.type(std::get<TypedText>(step).text);
+}
+
+// Plays the input steps into the editor; an error message, or nothing when all went through.
+std::optional<juce::String> playInput(host::HostedEditor& editor, const std::vector<InputStep>& steps)
+{
+    host::InputDriver input{editor};
+    if (!input.isAvailable())
+        return "the display cannot take made-up input (no XTest)";
+    for (const auto& step : steps)
+        if (!run(input, step))
+            return "an input step could not be made, or the editor did not settle after it";
+    return std::nullopt;
 }
 
 int screenshot(const Options& options)
@@ -97,7 +167,12 @@ int screenshot(const Options& options)
         std::cerr << "lumetto_screenshot: warning: the plug-in made the window " << editor->size().getWidth()
                   << " wide instead of " << *options.width << "\n";
 
-    const auto picture = editor->captureWhenSettled();
+    if (!options.input.empty())
+        if (const auto error = playInput(*editor, options.input))
+            return fail(*error);
+
+    const auto picture =
+        options.input.empty() ? editor->captureWhenSettled() : editor->captureWithPopupsWhenSettled();
     if (!picture.isValid())
         return fail("the editor did not settle");
     if (!host::writePng(picture, options.output))
@@ -120,6 +195,9 @@ int main(int argc, char* argv[])
         const auto options = parseArguments(args);
         // Before JUCE or the plug-in's own copy of JUCE first connects to the display.
         const display::VirtualDisplay display;
+        // On a display of its own nobody is using the pointer; a person's stays where it is.
+        if (display.ownsServer())
+            display.parkPointer();
         const juce::ScopedJuceInitialiser_GUI juce;
         return screenshot(options);
     }

@@ -3,11 +3,14 @@
 
 The source is Markdown of a small kind: '#' and '##' headings, paragraphs,
 '- ' and '1. ' lists, '|' tables, '> ' notes, **strong**, `code`, and figure
-lines '[[figure:NAME|caption]]'. The figures are drawn here as vector
-graphics; the gate curves come from the same gate formula as the plug-in's
-sound. Reruns write the same bytes (reportlab's invariant mode).
+lines '[[figure:NAME|caption]]' and screenshot lines '[[screenshot:NAME|caption]]'.
+The figures are drawn here as vector graphics; the gate curves come from the
+same gate formula as the plug-in's sound. The screenshots are the committed
+PNG files of resources/manual/screenshots (tools/manual/make_screenshots.py).
+Reruns write the same bytes (reportlab's invariant mode).
 
-Needs Debian's python3-reportlab; run with /usr/bin/python3 from any folder.
+Needs Debian's python3-reportlab (and python3-pil); run with /usr/bin/python3
+from any folder.
 """
 
 import math
@@ -18,6 +21,7 @@ from pathlib import Path
 from reportlab import rl_config
 
 rl_config.invariant = 1  # fixed dates and document id, so reruns are byte-identical
+rl_config.useA85 = 0  # binary streams: the screenshots would grow by a quarter in ASCII85
 
 from reportlab.graphics import shapes  # noqa: E402
 from reportlab.lib import colors  # noqa: E402
@@ -28,15 +32,17 @@ from reportlab.lib.units import mm  # noqa: E402
 from reportlab.pdfbase import pdfmetrics  # noqa: E402
 from reportlab.pdfbase.ttfonts import TTFont  # noqa: E402
 from reportlab.platypus import (  # noqa: E402
-    BaseDocTemplate, CondPageBreak, Frame, KeepTogether, ListFlowable, ListItem, NextPageTemplate,
+    BaseDocTemplate, CondPageBreak, Flowable, Frame, KeepTogether, ListFlowable, ListItem, NextPageTemplate,
     PageBreak, PageTemplate, Paragraph, Spacer, Table, TableStyle)
 from reportlab.platypus.tableofcontents import TableOfContents  # noqa: E402
+from PIL import Image as PILImage  # noqa: E402
 
 REPO_ROOT = Path(__file__).resolve().parents[2]
 SOURCE = REPO_ROOT / "resources" / "manual" / "source" / "manual.md"
 OUTPUT = REPO_ROOT / "resources" / "manual" / "LumettoManual.pdf"
 FONTS = REPO_ROOT / "resources" / "fonts"
 DRAWINGS = REPO_ROOT / "resources" / "drawings"
+SCREENSHOTS = REPO_ROOT / "resources" / "manual" / "screenshots"
 
 TITLE = "Lumetto - User Manual"
 VERSION = "1.3.0"
@@ -52,7 +58,6 @@ TINT = colors.HexColor("#eef5fb")
 PANEL = colors.HexColor("#171a1c")
 PANEL_LINE = colors.HexColor("#3b464b")
 LABEL = colors.HexColor("#b4c5ce")
-TEXT_LIGHT = colors.HexColor("#e9f1fc")
 WARNING = colors.HexColor("#ec625c")
 
 PAGE_W, PAGE_H = A4
@@ -234,23 +239,6 @@ def draw_svg_on_canvas(c, file, x, y, width, colour=None):
         trace(p, commands, lambda path: path.close())
         c.drawPath(p, stroke=0, fill=1, fillMode=1)
     return vb[3] * s
-
-
-def svg_group(file, x, y, width, colour=None):
-    """The same drawing as a reportlab graphics group, top-left corner at (x, y) of a Drawing."""
-    text, vb, s, paths = placed_svg(file, x, y, width)
-    g = shapes.Group()
-    for fill, commands in paths:
-        p = shapes.Path(fillColor=colour or colors.HexColor(fill), strokeColor=None, fillMode=1)
-        trace(p, commands, lambda path: path.closePath())
-        g.add(p)
-    for m in re.finditer(r'<(circle|ellipse) ([^>]+)/>', text):
-        a = dict(re.findall(r'(\w+)="([^"]+)"', m.group(2)))
-        cx, cy = x + (float(a["cx"]) - vb[0]) * s, y - (float(a["cy"]) - vb[1]) * s
-        rx = float(a.get("r", a.get("rx"))) * s
-        ry = float(a.get("r", a.get("ry"))) * s
-        g.add(shapes.Ellipse(cx, cy, rx, ry, fillColor=colour or colors.HexColor(a["fill"]), strokeColor=None))
-    return g
 
 
 def text(d, x, y, s, size=7.5, colour=INK, font="Figtree", anchor="start"):
@@ -516,92 +504,79 @@ def figure_signal_flow():
     return d
 
 
-def figure_window_map():
-    """The window's controls at their places on the 1200 x 750 canvas."""
-    scale = FRAME_W / 1200
-    w, h = FRAME_W, 750 * scale
-    d = shapes.Drawing(w, h)
+# ---------------------------------------------------------------------------
+# Screenshots
 
-    def r(x, y, bw, bh):
-        return x * scale, h - (y + bh) * scale, bw * scale, bh * scale
+# The fewest pixels per inch a screenshot gets on the page: smaller pictures are shown smaller
+# rather than scaled up.
+SCREENSHOT_PPI = 180
 
-    d.add(shapes.Rect(0, 0, w, h, rx=6, ry=6, fillColor=colors.HexColor("#1b2024"), strokeColor=None))
+# Numbered marks on the whole window, at points of the editor's 1200 x 750 design canvas: at a
+# corner of or beside the control each one names, where it hides none of the window's texts.
+# The caption in the manual's source says what each number is.
+WINDOW_MARKS = [
+    (1, 419, 28),     # preset menu
+    (2, 664, 28),     # Previous and Next
+    (3, 748, 33),     # Randomize
+    (4, 890, 49),     # the wordmark that opens the manual
+    (5, 1178, 51),    # Bypass
+    (6, 36, 88),      # envelope display
+    (7, 45, 339),     # Rate, with Sync and Hz
+    (8, 277, 389),    # Attack, Release, Length and Depth
+    (9, 826, 336),    # Build
+    (10, 951, 420),   # link and Build on/off
+    (11, 1035, 336),  # Drive
+    (12, 893, 526),   # Filter and Character
+    (13, 124, 646),   # Timing and Snap
+    (14, 472, 646),   # stereo mode and phase
+    (15, 1020, 620),  # Output
+    (16, 256, 731),   # status line
+]
+SCREENSHOT_MARKS = {"window": WINDOW_MARKS}
 
-    def panel(x, y, bw, bh, label=None, fill=colors.HexColor("#232a2f"), colour=LABEL, size=6.4):
-        rx, ry, rw, rh = r(x, y, bw, bh)
-        d.add(shapes.Rect(rx, ry, rw, rh, rx=2.5, ry=2.5, fillColor=fill,
-                          strokeColor=colors.HexColor("#3b464b"), strokeWidth=0.5))
-        if label:
-            text(d, rx + rw / 2, ry + rh / 2 - size * 0.35, label, size, colour, "Manrope", "middle")
 
-    def knob(x, y, bw, cy, radius, name, name_y, value, value_y):
-        """A knob face; cy, name_y and value_y are the centres of face and texts below the knob's top."""
-        cx = (x + bw / 2) * scale
-        yy = h - (y + cy) * scale
-        d.add(shapes.Circle(cx, yy, radius * scale, fillColor=colors.HexColor("#2c353b"),
-                            strokeColor=colors.HexColor("#56656f"), strokeWidth=0.6))
-        a = math.radians(90 - 0.574 * 270 + 135)
-        d.add(shapes.Line(cx + 0.34 * radius * scale * math.cos(a), yy + 0.34 * radius * scale * math.sin(a),
-                          cx + 0.8 * radius * scale * math.cos(a), yy + 0.8 * radius * scale * math.sin(a),
-                          strokeColor=colors.HexColor("#b6e6ff"), strokeWidth=1.1))
-        if name:
-            text(d, cx, h - (y + name_y) * scale - 2, name, 5.6, LABEL, "Manrope", "middle")
-        text(d, cx, h - (y + value_y) * scale - 2.2, value, 6, TEXT_LIGHT, "Manrope", "middle")
+class Screenshot(Flowable):
+    """A picture of the editor, at most as wide as the text, never scaled up past
+    SCREENSHOT_PPI, with its numbered marks if it has any."""
 
-    # Top row.
-    d.add(svg_group("lumetto-cool-light.svg", 48 * scale, h - 38 * scale - 0.5, 313 * scale))
-    panel(419, 28, 313, 43, fill=colors.HexColor("#151a1d"))
-    rx, ry, rw, rh = r(419, 28, 245, 43)
-    text(d, rx + 8, ry + rh / 2 - 2.2, "Default", 6.4, TEXT_LIGHT, "Manrope")
-    for x, sign in ((681, -1), (715, 1)):
-        cx, cy = x * scale, h - 49.5 * scale
-        d.add(shapes.PolyLine([cx - 2 * sign, cy + 3, cx + 2 * sign, cy, cx - 2 * sign, cy - 3],
-                              strokeColor=LABEL, strokeWidth=0.8))
-    d.add(svg_group("randomize-die.svg", 757.4 * scale, h - 37.9 * scale, 21.2 * scale))
-    d.add(svg_group("tessivar-wordmark-white.svg", 908 * scale, h - 34.5 * scale, 128 * scale,
-                    colour=colors.HexColor("#dfe7ef")))
-    panel(1060, 36, 101, 30, "BYPASS", size=6)
-    # Envelope display with the default pulse.
-    panel(36, 88, 1129, 234, fill=colors.HexColor("#161a1d"))
-    pts = []
-    for x_, v in pulse_curve(7, 250, 5, 40, 65, points=560):
-        pts += [(36 + 49 + x_ / 7 * 1026) * scale, h - (88 + 191 - v * 143) * scale]
-    d.add(shapes.PolyLine(pts, strokeColor=ACCENT, strokeWidth=0.9))
-    text(d, (36 + 1129 - 30) * scale, h - (88 + 30) * scale, "ENVELOPE DISPLAY", 5.6, LABEL, "Manrope", "end")
-    # Knobs, with their name and value texts where the knob lays them out.
-    knob(45, 339, 204, 92, 80, "RATE", 226, "1/8", 199)
-    for x, name, value in ((277, "ATTACK", "5 ms"), (407, "RELEASE", "40 ms"), (537, "LENGTH", "65 %"),
-                           (668, "DEPTH", "100 %")):
-        knob(x, 389, 124, 56, 44, name, 125, value, 165)
-    for x, name, value in ((826, "BUILD", "75 %"), (1035, "DRIVE", "19.7 %")):
-        knob(x, 336, 117, 70, 36, name, 15, value, 142)
-    knob(1020, 620, 111, 45, 34, "", 0, "0 dB", 104)
-    text(d, (932 + 42) * scale, h - 678 * scale, "OUTPUT", 5.6, LABEL, "Manrope", "middle")
-    # Buttons and selectors.
-    panel(73, 576, 70, 24, "Sync", fill=colors.HexColor("#2d4455"), colour=TEXT_LIGHT)
-    panel(146, 576, 70, 24, "Hz")
-    panel(48, 660, 144, 37, "Straight")
-    panel(224, 665, 50, 24)
-    panel(340, 660, 85, 37, "Pulse", fill=colors.HexColor("#2d4455"), colour=TEXT_LIGHT)
-    panel(425, 660, 85, 37, "Pan")
-    panel(544, 674, 287, 6, fill=colors.HexColor("#2c353b"))
-    panel(820, 537, 157, 37, "Low Pass")
-    panel(1015, 537, 145, 37, "Warm")
-    panel(965, 404, 48, 30, "link", size=5.6)
-    panel(967, 438, 44, 24)
-    for label, x, y, anchor in (("TIMING", 49, 650, "start"), ("SNAP", 255, 650, "middle"),
-                                ("STEREO MODE", 340, 650, "start"), ("STEREO PHASE", 546, 650, "start"),
-                                ("FILTER", 823, 530, "start"), ("CHARACTER", 1018, 530, "start"),
-                                ("LINKED", 989, 396, "middle"), ("BUILD OFF", 989, 480, "middle")):
-        text(d, x * scale, h - y * scale, label, 5.2, LABEL, "Manrope", anchor)
-    text(d, 28 * scale, h - 733 * scale, "v1.3.0", 5.4, colors.HexColor("#8c9fb6"), "Manrope")
-    text(d, 275 * scale, h - 734 * scale, "status line", 5.6, LABEL, "Figtree")
-    return d
+    def __init__(self, name):
+        super().__init__()
+        self.path = SCREENSHOTS / f"{name}.png"
+        if not self.path.is_file():
+            sys.exit(f"missing screenshot {self.path}; run scripts/screenshots.sh")
+        with PILImage.open(self.path) as picture:
+            self.pixels = picture.size
+        scale = min(FRAME_W / self.pixels[0], 72 / SCREENSHOT_PPI)
+        self.width, self.height = self.pixels[0] * scale, self.pixels[1] * scale
+        self.marks = SCREENSHOT_MARKS.get(name, [])
+        self.hAlign = "LEFT"  # in line with its caption
+
+    def wrap(self, available_width, available_height):
+        return self.width, self.height
+
+    def draw(self):
+        c = self.canv
+        c.drawImage(str(self.path), 0, 0, self.width, self.height)
+        scale = self.width / 1200  # marks only go on pictures of the whole window
+        for number, x, y in self.marks:
+            draw_mark(c, x * scale, self.height - y * scale, number)
+
+
+def draw_mark(c, x, y, number):
+    radius = 4.8
+    c.saveState()
+    c.setFillColor(ACCENT)
+    c.setStrokeColor(PANEL)
+    c.setLineWidth(0.9)
+    c.circle(x, y, radius, stroke=1, fill=1)
+    c.setFillColor(PANEL)
+    c.setFont("Manrope", 5.8)
+    c.drawCentredString(x, y - 2.0, str(number))
+    c.restoreState()
 
 
 FIGURES = {
     "signal-flow": figure_signal_flow,
-    "window-map": figure_window_map,
     "gate-anatomy": figure_gate_anatomy,
     "gate-shapes": figure_gate_shapes,
     "depth": figure_depth,
@@ -692,9 +667,10 @@ def parse(markdown, st):
             flow.append(list_flowable([ln[2:] for ln in lines], False, st))
         elif re.match(r"\d+\. ", first):
             flow.append(list_flowable([re.sub(r"^\d+\. ", "", ln) for ln in lines], True, st))
-        elif first.startswith("[[figure:"):
-            name, caption = re.match(r"\[\[figure:([\w-]+)\|(.*)\]\]", first).groups()
-            flow.append(KeepTogether([Spacer(1, 4), FIGURES[name](), Paragraph(inline(caption), st["caption"])]))
+        elif first.startswith("[[figure:") or first.startswith("[[screenshot:"):
+            kind, name, caption = re.match(r"\[\[(figure|screenshot):([\w-]+)\|(.*)\]\]", first).groups()
+            picture = FIGURES[name]() if kind == "figure" else Screenshot(name)
+            flow.append(KeepTogether([Spacer(1, 4), picture, Paragraph(inline(caption), st["caption"])]))
         else:
             flow.append(Paragraph(inline(" ".join(lines)), st["body"]))
     return keep_headings_with_next(keep_lead_ins_with_next(flow))
