@@ -83,7 +83,7 @@ void Editor::onPanClicked()
     processor.updateHostDisplay(
         juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged(true));
     setParameterValue(ParameterIds::stereoMode, 1.0f);
-    if (processor.getEngineSettings().stereoPhase == 0.0)
+    if (juce::exactlyEqual(processor.getEngineSettings().stereoPhase, 0.0))
         setParameterValue(ParameterIds::stereoPhase, 180.0f);
 }
 

@@ -41,7 +41,7 @@ struct Caption
 void drawCaption(juce::Graphics& g, const Style& style, const Caption& caption)
 {
     auto font = style.displayFont(caption.height);
-    if (caption.kerning != 0.0f)
+    if (!juce::exactlyEqual(caption.kerning, 0.0f))
         font = font.withExtraKerningFactor(caption.kerning);
     g.setFont(font);
     g.setColour(caption.colour);

@@ -46,7 +46,7 @@ constexpr DefaultValue defaultPreset[] = {
 class Editor::SavePanelDismissedCallback : public juce::ModalComponentManager::Callback
 {
 public:
-    SavePanelDismissedCallback(Editor& editor, PresetSavePanel& panel) : editor(&editor), panel(&panel) {}
+    SavePanelDismissedCallback(Editor& owner, PresetSavePanel& watched) : editor(&owner), panel(&watched) {}
 
     void modalStateFinished(int) override
     {
@@ -62,7 +62,7 @@ private:
 class Editor::DeleteConfirmedCallback : public juce::ModalComponentManager::Callback
 {
 public:
-    DeleteConfirmedCallback(Editor& editor, juce::File file) : editor(&editor), file(std::move(file)) {}
+    DeleteConfirmedCallback(Editor& owner, juce::File toDelete) : editor(&owner), file(std::move(toDelete)) {}
 
     void modalStateFinished(int result) override
     {

@@ -67,7 +67,7 @@ Editor::Poll Editor::pollForChanges()
     for (size_t i = 0; i < polledValues.size(); ++i)
     {
         const float value = polledValues[i]->load();
-        if (!(value == cachedParameterValues[i])) // a NaN entry always differs
+        if (!juce::exactlyEqual(value, cachedParameterValues[i])) // a NaN entry always differs
         {
             cachedParameterValues[i] = value;
             changed = true;
@@ -75,8 +75,8 @@ Editor::Poll Editor::pollForChanges()
     }
     Poll poll{false, processor.hostBpm.load(), processor.timeSigNumerator.load(),
               processor.timeSigDenominator.load()};
-    poll.changed = changed || poll.tempo != cachedTempo || poll.numerator != cachedTimeSigNumerator ||
-                   poll.denominator != cachedTimeSigDenominator ||
+    poll.changed = changed || !juce::exactlyEqual(poll.tempo, cachedTempo) ||
+                   poll.numerator != cachedTimeSigNumerator || poll.denominator != cachedTimeSigDenominator ||
                    processor.getEngineSettings().independentPan != cachedIndependentPan;
     return poll;
 }
@@ -87,7 +87,7 @@ void Editor::refreshControls(const Poll& poll)
     const auto s = processor.getEngineSettings();
 
     auto& depthSlider = knobs[3]->slider;
-    const bool pulseOff = s.depthPct == 0.0;
+    const bool pulseOff = juce::exactlyEqual(s.depthPct, 0.0);
     depthSlider.getProperties().set(PropertyKeys::pulseOff, pulseOff);
     depthSlider.setColour(juce::Slider::textBoxTextColourId,
                           juce::Colour(pulseOff ? pulseOffColour : valueColour));

@@ -16,7 +16,7 @@ juce::Image resampled(const juce::Image& source, int width, int height);
 class ScaledImageCache
 {
 public:
-    explicit ScaledImageCache(size_t capacity) : capacity(capacity) {}
+    explicit ScaledImageCache(size_t maximumEntries) : capacity(maximumEntries) {}
 
     juce::Image get(const juce::Image& source, int width, int height);
     size_t size() const { return entries.size(); }

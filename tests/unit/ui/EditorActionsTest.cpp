@@ -148,7 +148,7 @@ TEST_F(EditorActions, RandomizeLeavesTheSessionSettingsAloneAndShowsCustom)
             const auto range = ranged->getNormalisableRange();
             EXPECT_GE(value, range.start) << ranged->paramID;
             EXPECT_LE(value, range.end) << ranged->paramID;
-            changed += value != before[ranged->paramID] ? 1 : 0;
+            changed += juce::exactlyEqual(value, before[ranged->paramID]) ? 0 : 1;
         }
         auto& menu = control<ui::PresetMenu>("Preset");
         EXPECT_EQ(menu.getSelectedId(), 0);

@@ -27,8 +27,8 @@ TEST_F(EditorPictures, TheWindowAtTheSizesAHostOpens)
     for (const int width : {760, 960, 1520})
     {
         processor.editorWidth.store(width);
-        auto& window = openEditor();
-        saveArtefact(render(window), "editor-default-" + juce::String(width));
+        auto& opened = openEditor();
+        saveArtefact(render(opened), "editor-default-" + juce::String(width));
         editor.reset();
     }
     loadFactoryPreset("Utter Annihilation");

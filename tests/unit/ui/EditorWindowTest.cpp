@@ -28,9 +28,9 @@ TEST_F(EditorWindow, OpensAtTheStoredWidthClampedAndAtTheFixedAspectRatio)
     for (const auto& c : cases)
     {
         processor.editorWidth.store(c.stored);
-        auto& window = openEditor();
-        EXPECT_EQ(window.getWidth(), c.width) << c.stored;
-        EXPECT_EQ(window.getHeight(), c.height) << c.stored;
+        auto& opened = openEditor();
+        EXPECT_EQ(opened.getWidth(), c.width) << c.stored;
+        EXPECT_EQ(opened.getHeight(), c.height) << c.stored;
         EXPECT_EQ(processor.editorWidth.load(), c.width) << "the clamped width is written back";
         editor.reset();
     }
@@ -38,27 +38,27 @@ TEST_F(EditorWindow, OpensAtTheStoredWidthClampedAndAtTheFixedAspectRatio)
 
 TEST_F(EditorWindow, EveryResizeScalesTheCanvasAndStoresTheWidth)
 {
-    auto& window = openEditor();
+    auto& opened = openEditor();
     for (const int width : {800, 1200, 1519, 777})
     {
-        window.setSize(width, juce::roundToInt(width / 1.6));
+        opened.setSize(width, juce::roundToInt(width / 1.6));
         EXPECT_EQ(processor.editorWidth.load(), width);
-        const auto transform = window.getContent().getTransform();
+        const auto transform = opened.getContent().getTransform();
         EXPECT_FLOAT_EQ(transform.mat00, static_cast<float>(width) / 1200.0f);
         EXPECT_FLOAT_EQ(transform.mat11, static_cast<float>(width) / 1200.0f);
-        EXPECT_EQ(window.getContent().getBounds(), juce::Rectangle<int>(0, 0, 1200, 750));
+        EXPECT_EQ(opened.getContent().getBounds(), juce::Rectangle<int>(0, 0, 1200, 750));
     }
 }
 
 TEST_F(EditorWindow, HostResizesAreHeldToTheLimitsAndTheAspectRatio)
 {
-    auto& window = openEditor();
-    auto* constrainer = window.getConstrainer();
+    auto& opened = openEditor();
+    auto* constrainer = opened.getConstrainer();
     ASSERT_NE(constrainer, nullptr);
     EXPECT_EQ(constrainer->getMinimumWidth(), 760);
     EXPECT_EQ(constrainer->getMaximumWidth(), 1520);
     EXPECT_DOUBLE_EQ(constrainer->getFixedAspectRatio(), 1.6);
-    EXPECT_TRUE(window.isResizable());
+    EXPECT_TRUE(opened.isResizable());
 }
 
 TEST_F(EditorWindow, ControlsSitAtTheirPlacesOnTheCanvas)

@@ -242,7 +242,9 @@ TEST_F(KnobTest, APlainLeftClickThatBarelyMovesIsATap)
         click(knob->slider, c.move, c.mods);
         EXPECT_EQ(taps, c.tap ? 1 : 0) << c.what;
         if (c.tap)
+        {
             EXPECT_FLOAT_EQ(plain("depth_pct"), 50.0f) << c.what;
+        }
     }
 }
 

@@ -425,7 +425,7 @@ TEST_F(StylePictures, PopupMenuItems)
                                         item.subMenu, item.text, item.shortcut, nullptr, nullptr);
             y += heights[i];
         }
-        saveArtefact(image, scale == 1.0f ? "popup-menu@1x" : "popup-menu@2x");
+        saveArtefact(image, juce::exactlyEqual(scale, 1.0f) ? "popup-menu@1x" : "popup-menu@2x");
     }
 }
 
