@@ -1,5 +1,5 @@
 // Runs Engine::process over ten seconds of stereo audio at 48 kHz, for counting instructions:
-//   valgrind --tool=callgrind --toggle-collect='Engine::process*' lumetto_engine_instructions
+//   tests/bench/engine_instructions.sh (callgrind, collecting inside Engine::process only)
 //   [pulse|phase90|pan]
 // then divide the collected instructions by the 480000 samples printed at the end
 // (tests/bench/engine_instructions.sh does so for all three).
