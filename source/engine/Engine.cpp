@@ -441,4 +441,9 @@ void Engine::process(float* const* channels, int numChannels, int numSamples, co
     else if (steady == SteadyRun::pulseAndBuild)
         runSteadyWithBuild(channels, channelCount, i, numSamples, settings);
     clock.finishBlock();
+
+    // A NaN, an infinity or an absurd sample from the host would stay in the tone stages'
+    // filters for good; a stage that caught one starts clean, as when Build fades in.
+    buildStage.resetIfUnusable();
+    legacyBuild.resetIfUnusable();
 }
