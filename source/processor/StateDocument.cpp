@@ -50,8 +50,12 @@ std::optional<juce::ValueTree> unwrap(const void* data, int sizeInBytes)
 
     const auto* bytes = static_cast<const char*>(data);
     const auto declaredLength = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
-    const auto textLength = static_cast<size_t>(juce::jmin(sizeInBytes - 8, juce::jmax(0, declaredLength)));
-    if (!XmlDepthGuard::isSafeToParse(std::string_view(bytes + 8, textLength)))
+    const auto textLength = juce::jmin(sizeInBytes - 8, juce::jmax(0, declaredLength));
+    // JUCE's XML reader steps over the continuation bytes of a character without looking at
+    // them, so a character cut short at the end of damaged text would walk it past the text.
+    if (!juce::CharPointer_UTF8::isValidString(bytes + 8, textLength))
+        return std::nullopt;
+    if (!XmlDepthGuard::isSafeToParse(std::string_view(bytes + 8, static_cast<size_t>(textLength))))
         return std::nullopt;
 
     auto xml = juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes);

@@ -432,6 +432,35 @@ TEST_F(StateDocument, HostileDocumentsAreRefusedWithoutExhaustingTheStack)
     }
 }
 
+// JUCE's XML reader trusts the UTF-8 it is given: a damaged character makes it read past the
+// end of the text (the sanitizer build reports it).
+TEST_F(StateDocument, TextThatIsNotUtf8IsRefusedBeforeItIsParsed)
+{
+    const auto text = StateDocumentBuilder::forSchema(10).xmlText();
+    // The builder would re-encode the bytes, so they go into the text directly.
+    const auto withNote = [&text](const std::string& note)
+    {
+        const std::string root = "<LumettoState";
+        return std::string(text).insert(text.find(root) + root.size(), " note=\"" + note + "\"");
+    };
+    const std::pair<const char*, std::string> damaged[]{
+        {"cut inside a character between elements", text.substr(0, text.find("/>") + 2) + "x\xe2"},
+        {"ends inside a character", text.substr(0, text.size() - 1) + "\xe2"},
+        {"four-byte character cut short after the root", text + "\xf0\x9f"},
+        {"lone continuation byte", withNote("\x80")},
+        {"Latin-1 letter", withNote("caf\xe9")},
+        {"overlong encoding", withNote("\xc0\xaf")},
+        {"encoded surrogate", withNote("\xed\xa0\x80")},
+    };
+    setDistinctState();
+    for (const auto& [description, damagedText] : damaged)
+    {
+        SCOPED_TRACE(description);
+        expectRefusedAndUnchanged(wrapXmlText(damagedText));
+    }
+    EXPECT_TRUE(load(wrapXmlText(withNote("Gr\xc3\xbc\xc3\x9f\x65 \xe2\x99\xaa \xf0\x9f\x8e\xb5"))));
+}
+
 TEST_F(StateDocument, CommentsAndMarkupCharactersInValuesStillLoad)
 {
     auto doc = StateDocumentBuilder::forSchema(10).setAttribute("note", "a > b, 'quoted' </x> <y/>");
