@@ -183,20 +183,34 @@ std::optional<double> valueForNewerParameter(const juce::String& id, int schema)
     return std::nullopt;
 }
 
-std::optional<double> storedValue(const juce::ValueTree& document, const juce::String& identifier,
-                                  const juce::RangedAudioParameter& parameter)
+std::optional<double> storedValue(const juce::ValueTree& document, const juce::String& identifier)
 {
     const auto source = findSource(document, identifier);
     if (!source.isValid() || !source.hasProperty("value"))
         return std::nullopt;
-    const auto number = parseWholeNumber(source.getProperty("value").toString().trim());
-    if (!number)
-        return std::nullopt;
-    // Round trip through the normalised range: clamps, and snaps choices and bools to a step.
+    return parseWholeNumber(source.getProperty("value").toString().trim());
+}
+
+// Round trip through the normalised range: clamps, and snaps choices and bools to a step. On a
+// skewed range one trip does not always give a value that the next trip leaves alone, so it is
+// repeated until it does (a few trips at most): then the parameter holds exactly the value
+// written, and a document saved after a load loads again to itself.
+double legalValue(const juce::RangedAudioParameter& parameter, double number)
+{
     // Beyond float's range the cast itself would be undefined, so narrow first.
     constexpr double floatMax = std::numeric_limits<float>::max();
-    const auto narrowed = static_cast<float>(juce::jlimit(-floatMax, floatMax, *number));
-    return parameter.convertFrom0to1(parameter.convertTo0to1(narrowed));
+    const auto roundTrip = [&parameter](float value)
+    { return parameter.convertFrom0to1(parameter.convertTo0to1(value)); };
+    auto value = roundTrip(static_cast<float>(juce::jlimit(-floatMax, floatMax, number)));
+    constexpr int maxTrips = 16;
+    for (int trip = 1; trip < maxTrips; ++trip)
+    {
+        const auto next = roundTrip(value);
+        if (next == value)
+            break;
+        value = next;
+    }
+    return value;
 }
 
 float restoredLastActiveDepth(const juce::ValueTree& document, float newDepth)
@@ -249,17 +263,20 @@ bool Processor::loadState(const void* data, int sizeInBytes, bool isPreset)
         if (isPreset && identifier == ParameterIds::bypass)
             continue;
 
+        const auto* parameter = parameters.getParameter(identifier);
+        if (parameter == nullptr)
+            return false;
         std::optional<double> value;
         if (identifier == ParameterIds::rateDial && storesLegacyRate)
             value = migratedRateDial(*document, schema);
         else if (const auto fixed = valueForNewerParameter(identifier, schema))
             value = fixed;
-        else if (const auto* parameter = parameters.getParameter(identifier))
-            value = storedValue(*document, identifier, *parameter);
+        else
+            value = storedValue(*document, identifier);
 
         if (!value)
             return false;
-        child.setProperty("value", *value, nullptr);
+        child.setProperty("value", legalValue(*parameter, *value), nullptr);
     }
     newState.setProperty("schemaVersion", StateDocument::currentSchema, nullptr);
 

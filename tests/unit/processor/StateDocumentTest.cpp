@@ -248,6 +248,36 @@ TEST_F(StateDocument, DefaultStateRoundTripsIntoAnotherInstance)
     EXPECT_TRUE(other.driveModel.load());
 }
 
+TEST_F(StateDocument, AStateSavedAfterALoadLoadsAgainToItself)
+{
+    std::vector<juce::MemoryBlock> documents;
+    for (int schema = 1; schema <= 10; ++schema)
+        documents.push_back(StateDocumentBuilder::forSchema(schema).wrapped());
+    // The free rate's range is skewed: for some values one trip through the normalised range
+    // gives a value that the next trip moves again.
+    const auto* rateHz = processor.parameters.getParameter("rate_hz");
+    const auto roundTrip = [rateHz](float value)
+    { return rateHz->convertFrom0to1(rateHz->convertTo0to1(value)); };
+    juce::Random random(7);
+    while (documents.size() < 30)
+    {
+        const auto value = 0.01f + 39.99f * random.nextFloat();
+        if (roundTrip(roundTrip(value)) != roundTrip(value))
+            documents.push_back(StateDocumentBuilder::forSchema(10)
+                                    .setParam("rate_hz", juce::String(value).toStdString())
+                                    .wrapped());
+    }
+
+    for (const auto& document : documents)
+        for (const bool isPreset : {false, true})
+        {
+            ASSERT_TRUE(load(document, isPreset));
+            const auto saved = state();
+            ASSERT_TRUE(load(saved));
+            EXPECT_EQ(state(), saved) << xmlTextOf(saved);
+        }
+}
+
 TEST_F(StateDocument, HugeNumbersAreClampedLikeAnyOther)
 {
     ASSERT_TRUE(load(StateDocumentBuilder::forSchema(10)
