@@ -462,7 +462,7 @@ TEST_F(StateDocument, HostileDocumentsAreRefusedWithoutExhaustingTheStack)
     }
 }
 
-// JUCE's XML reader trusts the UTF-8 it is given: a damaged character makes it read past the
+// JUCE's XML reader trusts the UTF-8 it is given: a damaged character can make it read past the
 // end of the text (the sanitizer build reports it).
 TEST_F(StateDocument, TextThatIsNotUtf8IsRefusedBeforeItIsParsed)
 {
@@ -476,6 +476,8 @@ TEST_F(StateDocument, TextThatIsNotUtf8IsRefusedBeforeItIsParsed)
     const std::pair<const char*, std::string> damaged[]{
         {"cut inside a character between elements", text.substr(0, text.find("/>") + 2) + "x\xe2"},
         {"ends inside a character", text.substr(0, text.size() - 1) + "\xe2"},
+        {"lead byte before plain letters",
+         text.substr(0, text.find("</LumettoState>")) + "<P></L\xe3umettoState>"},
         {"four-byte character cut short after the root", text + "\xf0\x9f"},
         {"lone continuation byte", withNote("\x80")},
         {"Latin-1 letter", withNote("caf\xe9")},
