@@ -16,7 +16,7 @@ public:
             if (!step())
                 return false;
         }
-        return true;
+        return !hasInstructionAfterTheRootBegins();
     }
 
 private:
@@ -52,6 +52,8 @@ private:
         }
         if (++depth > maxElementDepth)
             return false;
+        if (firstElement == std::string_view::npos)
+            firstElement = pos;
         skipStartTag();
         return true;
     }
@@ -82,9 +84,19 @@ private:
         }
     }
 
+    // Inside an element JUCE's reader skips a processing instruction like white space, and when
+    // plain text follows, steps back before it to read the text, for ever. The reader and this
+    // scan may disagree on what is quoted or commented out in a damaged tag, so any "<?" counts.
+    bool hasInstructionAfterTheRootBegins() const
+    {
+        return firstElement != std::string_view::npos &&
+               text.find("<?", firstElement) != std::string_view::npos;
+    }
+
     std::string_view text;
     size_t pos = 0;
     int depth = 0;
+    size_t firstElement = std::string_view::npos;
 };
 } // namespace
 

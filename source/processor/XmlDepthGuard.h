@@ -10,8 +10,9 @@ namespace XmlDepthGuard
 {
 inline constexpr int maxElementDepth = 64; // documents this plug-in writes are two deep
 
-// False for text nested deeper than maxElementDepth, and for any markup declaration
-// (<!DOCTYPE, <!ENTITY, ...): entities can expand into elements or into themselves, and no
-// document of ours has ever carried one. Comments and CDATA sections are skipped.
+// False for text nested deeper than maxElementDepth, for any markup declaration (<!DOCTYPE,
+// <!ENTITY, ...): entities can expand into elements or into themselves, and for a processing
+// instruction inside an element, which can make the reader loop for ever. No document of ours
+// has ever carried either. Comments and CDATA sections are skipped.
 bool isSafeToParse(std::string_view text);
 } // namespace XmlDepthGuard

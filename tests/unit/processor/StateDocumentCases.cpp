@@ -88,6 +88,12 @@ std::vector<Case> hostileDocuments(int depth)
         {"self-referencing entity",
          validOpening + "<!DOCTYPE LumettoState [<!ENTITY a \"x&a;\">]><LumettoState>&a;</LumettoState>"},
         {"quotes hiding nothing", validOpening + "<LumettoState a=\"</x></x>\">" + deep},
+        {"processing instruction before text inside an element",
+         validOpening + "<LumettoState schemaVersion=\"10\"><?pi?>text</LumettoState>"},
+        {"processing instruction after a broken tag",
+         validOpening + "<LumettoState schemaVersion=\"10\"><PARAM id=\"x\"/<?pi?> text</LumettoState>"},
+        {"processing instruction after a stray quote",
+         validOpening + "<LumettoState schemaVersion=\"10\" \"<?pi?> text\"></LumettoState>"},
     };
     std::vector<Case> cases;
     for (const auto& [description, text] : hostile)

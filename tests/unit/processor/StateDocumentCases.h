@@ -16,7 +16,7 @@ struct Case
 // Damaged and invalid documents of every kind the loader checks for.
 std::vector<Case> refusedDocuments();
 
-// Each of these, `depth` elements deep, would exhaust the stack of JUCE's recursive XML reader
-// if it were parsed at all.
+// Each of these would exhaust the stack of JUCE's recursive XML reader (when `depth` elements
+// deep) or keep it looping for ever, if it were parsed at all.
 std::vector<Case> hostileDocuments(int depth);
 } // namespace StateDocumentCases

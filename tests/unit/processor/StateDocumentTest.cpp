@@ -451,8 +451,9 @@ std::string repeated(const std::string& piece, int times)
 }
 } // namespace
 
-// Each of these crashes JUCE's recursive XML reader (stack overflow) if it is parsed at all.
-TEST_F(StateDocument, HostileDocumentsAreRefusedWithoutExhaustingTheStack)
+// Each of these crashes JUCE's recursive XML reader (stack overflow) or hangs it if it is parsed
+// at all.
+TEST_F(StateDocument, HostileDocumentsAreRefusedBeforeTheyAreParsed)
 {
     setDistinctState();
     for (const auto& hostile : StateDocumentCases::hostileDocuments(200000))
@@ -495,6 +496,11 @@ TEST_F(StateDocument, TextThatIsNotUtf8IsRefusedBeforeItIsParsed)
 
 TEST_F(StateDocument, CommentsAndMarkupCharactersInValuesStillLoad)
 {
+    const auto declaration = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    const auto withInstructionBeforeTheRoot =
+        StateDocumentBuilder::forSchema(10).xmlText().insert(declaration.size(), " <?other instruction?>");
+    EXPECT_TRUE(load(wrapXmlText(withInstructionBeforeTheRoot)));
+
     auto doc = StateDocumentBuilder::forSchema(10).setAttribute("note", "a > b, 'quoted' </x> <y/>");
     auto text = doc.xmlText();
     text.insert(text.find("<PARAM"), "<!-- it's a comment with <tags> and quotes \" -->");
