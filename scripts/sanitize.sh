@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds everything (plug-in bundle, offline host, tests, fuzzer) with AddressSanitizer and
+# UndefinedBehaviorSanitizer using Debian's clang into build-sanitize/, and runs every test there.
+# The first finding stops the program and fails its test.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${LUMETTO_SANITIZE_BUILD_DIR:-$here/build-sanitize}
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+
+"$here/scripts/setup.sh"
+
+# -O1 with line tables only: quick to build, fast enough to run, and findings still name files
+# and lines. No benchmarks: their figures would mean nothing here.
+cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DLUMETTO_SANITIZE=ON -DLUMETTO_FUZZ=ON -DLUMETTO_BUILD_BENCHMARKS=OFF >/dev/null
+# The build runs JUCE's VST3 helper, itself sanitized, to write the bundle's module information.
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$build_dir"
+
+. "$here/scripts/sanitizer-options.sh"
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
