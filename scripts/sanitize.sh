@@ -20,5 +20,11 @@ cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # The build runs JUCE's VST3 helper, itself sanitized, to write the bundle's module information.
 ASAN_OPTIONS=detect_leaks=0 cmake --build "$build_dir"
 
+# Every unit test, and every end-to-end test but repeats of the longest renders: of the bad-input
+# cases the infinities (NaN and 1e30 stay), and of the 10-second loud-noise renders 48 and 96 kHz
+# (44.1 kHz, where the Heavy model interpolates its taps, stays).
+skip='^e2e\.WithBuildOn/LumettoBadInput\..*/(PlusInfinity|MinusInfinity)'
+skip+='|^e2e\.SampleRates/LumettoBuildStage\.StaysFiniteAndBoundedOnLongLoudNoise/At(48000|96000)'
+
 . "$here/scripts/sanitizer-options.sh"
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -E "$skip"
