@@ -764,8 +764,8 @@ bool HeavyModel::hasUsableState() const noexcept
 {
     // The rings hold what came out of the crossover, and a NaN or an infinity that passes a
     // section leaves NaN in its state for good, so the sections answer for the rings too. An
-    // absurd value that has left the sections but not yet the rings can only reach the network,
-    // whose output is bounded.
+    // absurd value that has left the sections but not yet the rings reaches only the network,
+    // whose output is bounded, or NaN that its owner's own states then show.
     const auto usable = [](const CrossoverStage& stage)
     {
         return stateLimits::isUsable(stage.z1[0]) && stateLimits::isUsable(stage.z1[1]) &&
