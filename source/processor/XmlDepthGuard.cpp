@@ -1,5 +1,7 @@
 #include "XmlDepthGuard.h"
 
+#include <cctype>
+
 namespace XmlDepthGuard
 {
 namespace
@@ -98,10 +100,30 @@ private:
     int depth = 0;
     size_t firstElement = std::string_view::npos;
 };
+// JUCE's reader steps one character past a hexadecimal character reference whose digits are not
+// followed by ';', and so past the end of the text when the reference ends it. Every such
+// reference must be closed as XML requires: one to eight digits, then ';'.
+bool hexReferencesAreClosed(std::string_view text)
+{
+    for (auto at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2))
+    {
+        const auto marker = at + 2;
+        if (marker >= text.size() || (text[marker] != 'x' && text[marker] != 'X'))
+            continue;
+        const auto firstDigit = marker + 1;
+        auto end = firstDigit;
+        while (end < text.size() && end - firstDigit < 8 &&
+               std::isxdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end == firstDigit || end == text.size() || text[end] != ';')
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 bool isSafeToParse(std::string_view text)
 {
-    return Scanner(text).isSafe();
+    return Scanner(text).isSafe() && hexReferencesAreClosed(text);
 }
 } // namespace XmlDepthGuard

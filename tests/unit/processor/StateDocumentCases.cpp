@@ -92,6 +92,9 @@ std::vector<Case> hostileDocuments(int depth)
          validOpening + "<LumettoState schemaVersion=\"10\"><?pi?>text</LumettoState>"},
         {"processing instruction after a broken tag",
          validOpening + "<LumettoState schemaVersion=\"10\"><PARAM id=\"x\"/<?pi?> text</LumettoState>"},
+        {"hexadecimal character reference cut by the end", validOpening + "<LumettoState>&#x4"},
+        {"hexadecimal character reference cut by the end of a value",
+         validOpening + "<LumettoState schemaVersion=\"&#x"},
         {"processing instruction after a stray quote",
          validOpening + "<LumettoState schemaVersion=\"10\" \"<?pi?> text\"></LumettoState>"},
     };

@@ -17,6 +17,7 @@ struct Case
 std::vector<Case> refusedDocuments();
 
 // Each of these would exhaust the stack of JUCE's recursive XML reader (when `depth` elements
-// deep) or keep it looping for ever, if it were parsed at all.
+// deep), keep it looping for ever or make it read past the end of the text, if it were parsed
+// at all.
 std::vector<Case> hostileDocuments(int depth);
 } // namespace StateDocumentCases

@@ -451,8 +451,8 @@ std::string repeated(const std::string& piece, int times)
 }
 } // namespace
 
-// Each of these crashes JUCE's recursive XML reader (stack overflow) or hangs it if it is parsed
-// at all.
+// Each of these crashes JUCE's recursive XML reader (stack overflow), hangs it or makes it read
+// past the end of the text, if it is parsed at all.
 TEST_F(StateDocument, HostileDocumentsAreRefusedBeforeTheyAreParsed)
 {
     setDistinctState();
@@ -500,6 +500,9 @@ TEST_F(StateDocument, CommentsAndMarkupCharactersInValuesStillLoad)
     const auto withInstructionBeforeTheRoot =
         StateDocumentBuilder::forSchema(10).xmlText().insert(declaration.size(), " <?other instruction?>");
     EXPECT_TRUE(load(wrapXmlText(withInstructionBeforeTheRoot)));
+    auto withReferences = StateDocumentBuilder::forSchema(10).xmlText();
+    withReferences.insert(withReferences.find("<LumettoState") + 13, " note=\"&#x41;&#X263a;&#65;\"");
+    EXPECT_TRUE(load(wrapXmlText(withReferences)));
 
     auto doc = StateDocumentBuilder::forSchema(10).setAttribute("note", "a > b, 'quoted' </x> <y/>");
     auto text = doc.xmlText();
