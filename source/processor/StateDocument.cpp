@@ -255,7 +255,7 @@ double legalValue(const juce::RangedAudioParameter& parameter, double number)
     for (int trip = 1; trip < maxTrips; ++trip)
     {
         const auto next = roundTrip(value);
-        if (next == value)
+        if (juce::exactlyEqual(next, value))
             break;
         value = next;
     }

@@ -262,7 +262,7 @@ TEST_F(StateDocument, AStateSavedAfterALoadLoadsAgainToItself)
     while (documents.size() < 30)
     {
         const auto value = 0.01f + 39.99f * random.nextFloat();
-        if (roundTrip(roundTrip(value)) != roundTrip(value))
+        if (!juce::exactlyEqual(roundTrip(roundTrip(value)), roundTrip(value)))
             documents.push_back(StateDocumentBuilder::forSchema(10)
                                     .setParam("rate_hz", juce::String(value).toStdString())
                                     .wrapped());
