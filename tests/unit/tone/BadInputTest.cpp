@@ -17,7 +17,9 @@
 namespace
 {
 constexpr int blockSize = 512;
-constexpr std::size_t burstStart = 1000;
+// Late enough for every glide and smoothing to have settled, so that a synchronised pulse with
+// Build in runs the steady path through the burst.
+constexpr std::size_t burstStart = 20000;
 constexpr std::size_t burstLength = 10;
 // The first sample of the block after the one that holds the burst's last sample.
 constexpr std::size_t nextBlockStart = (burstStart + burstLength + blockSize - 1) / blockSize * blockSize;
@@ -46,12 +48,23 @@ struct Stereo
     std::vector<float> right;
 };
 
+enum class Clock
+{
+    hz,       // free-running: every sample takes the engine's general path
+    hostTempo // synchronised to a playing host: the current sound takes the steady path
+};
+
+void PrintTo(Clock clock, std::ostream* out)
+{
+    *out << (clock == Clock::hz ? "Hz" : "host tempo");
+}
+
 // Build on with everything that keeps state running: the drive, the automatic gain, the peak
-// filter with its harmonic resonators, the final tone. Hz mode needs no host transport.
-EngineSettings buildOn(bool currentSound, int character)
+// filter with its harmonic resonators, the final tone.
+EngineSettings buildOn(bool currentSound, int character, Clock clock = Clock::hz)
 {
     EngineSettings s;
-    s.rateModeHz = true;
+    s.rateModeHz = clock == Clock::hz;
     s.depthPct = 50.0;
     s.buildEnabled = true;
     s.buildPct = 80.0;
@@ -68,11 +81,14 @@ Stereo render(double rate, const EngineSettings& settings, Stereo signal, int bl
 {
     Engine engine;
     engine.prepare(rate);
-    const TransportInfo transport;
+    TransportInfo transport;
+    transport.isPlaying = true;
+    transport.ppqValid = true;
     for (std::size_t start = 0; start < signal.left.size(); start += static_cast<std::size_t>(block))
     {
         const auto n = std::min<std::size_t>(static_cast<std::size_t>(block), signal.left.size() - start);
         float* channels[2] = {signal.left.data() + start, signal.right.data() + start};
+        transport.ppqPosition = static_cast<double>(start) / rate * transport.bpm / 60.0;
         engine.process(channels, 2, static_cast<int>(n), settings, transport, false);
     }
     return signal;
@@ -93,7 +109,8 @@ double largestDifference(const std::vector<float>& a, const std::vector<float>& 
     return largest;
 }
 
-using BurstCase = std::tuple<BadValue, bool, double, int>; // value, current sound, rate, character
+// value, current sound, rate, character, clock
+using BurstCase = std::tuple<BadValue, bool, double, int, Clock>;
 
 class BadInputBurst : public ::testing::TestWithParam<BurstCase>
 {
@@ -101,9 +118,9 @@ class BadInputBurst : public ::testing::TestWithParam<BurstCase>
 
 TEST_P(BadInputBurst, OutputIsFiniteFromTheNextBlockAndSoonAsIfNothingHappened)
 {
-    const auto& [bad, currentSound, rate, character] = GetParam();
-    const auto settings = buildOn(currentSound, character);
-    const auto clean = noise(static_cast<std::size_t>(rate), 0.25);
+    const auto& [bad, currentSound, rate, character, clock] = GetParam();
+    const auto settings = buildOn(currentSound, character, clock);
+    const auto clean = noise(static_cast<std::size_t>(rate * 1.5), 0.25);
     auto damaged = clean;
     for (std::size_t n = burstStart; n < burstStart + burstLength; ++n)
         damaged.left[n] = bad.value;
@@ -119,7 +136,7 @@ TEST_P(BadInputBurst, OutputIsFiniteFromTheNextBlockAndSoonAsIfNothingHappened)
     }
     // The stages started clean where the burst was found; their filters, level trackers and the
     // Heavy model's warm-up have long settled half a second later.
-    const auto settled = actual.left.size() / 2;
+    const auto settled = nextBlockStart + static_cast<std::size_t>(rate / 2);
     EXPECT_LT(largestDifference(actual.left, expected.left, settled), 1e-5);
     EXPECT_LT(largestDifference(actual.right, expected.right, settled), 1e-5);
     // The legacy path's channels share nothing, so the clean one never notices; the current
@@ -130,14 +147,23 @@ TEST_P(BadInputBurst, OutputIsFiniteFromTheNextBlockAndSoonAsIfNothingHappened)
 
 std::string burstName(const ::testing::TestParamInfo<BurstCase>& info)
 {
-    const auto& [bad, currentSound, rate, character] = info.param;
+    const auto& [bad, currentSound, rate, character, clock] = info.param;
     return std::string(bad.name) + (currentSound ? "Current" : "Legacy") +
-           std::to_string(static_cast<int>(rate)) + (character == 0 ? "Warm" : "Heavy");
+           std::to_string(static_cast<int>(rate)) + (character == 0 ? "Warm" : "Heavy") +
+           (clock == Clock::hz ? "" : "Steady");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, BadInputBurst,
                          ::testing::Combine(::testing::ValuesIn(badValues), ::testing::Bool(),
-                                            ::testing::Values(48000.0, 44100.0), ::testing::Values(0, 2)),
+                                            ::testing::Values(48000.0, 44100.0), ::testing::Values(0, 2),
+                                            ::testing::Values(Clock::hz)),
+                         burstName);
+
+// Only the current sound has a steady path.
+INSTANTIATE_TEST_SUITE_P(SteadyRuns, BadInputBurst,
+                         ::testing::Combine(::testing::ValuesIn(badValues), ::testing::Values(true),
+                                            ::testing::Values(48000.0, 44100.0), ::testing::Values(0, 2),
+                                            ::testing::Values(Clock::hostTempo)),
                          burstName);
 
 TEST(BadInput, LoudButFiniteSignalsAreNeverReset)
