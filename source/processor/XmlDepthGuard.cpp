@@ -100,22 +100,55 @@ private:
     int depth = 0;
     size_t firstElement = std::string_view::npos;
 };
-// JUCE's reader steps one character past a hexadecimal character reference whose digits are not
-// followed by ';', and so past the end of the text when the reference ends it. Every such
-// reference must be closed as XML requires: one to eight digits, then ';'.
-bool hexReferencesAreClosed(std::string_view text)
+bool isNameCharacter(char c)
 {
-    for (auto at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2))
+    // Bytes of multi-byte UTF-8 sequences count as name characters, as in XML.
+    const auto byte = static_cast<unsigned char>(c);
+    return std::isalnum(byte) != 0 || c == '_' || c == '-' || c == '.' || c == ':' || byte >= 0x80;
+}
+
+bool isDecimalDigit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+bool isHexDigit(char c)
+{
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// Whether `rest` opens with one to `longest` characters that `accepted` takes, then ';'.
+bool opensWithTerminatedRun(std::string_view rest, std::size_t longest, bool (*accepted)(char))
+{
+    std::size_t length = 0;
+    while (length < rest.size() && length < longest && accepted(rest[length]))
+        ++length;
+    return length > 0 && length < rest.size() && rest[length] == ';';
+}
+
+// Whether the text just after a '&' completes a well-formed reference: a name, '#' and decimal
+// digits, or '#x' and hexadecimal digits, then ';'.
+bool completesReference(std::string_view afterAmpersand)
+{
+    constexpr std::size_t longestCode = 8;
+    if (afterAmpersand.starts_with("#x") || afterAmpersand.starts_with("#X"))
+        return opensWithTerminatedRun(afterAmpersand.substr(2), longestCode, isHexDigit);
+    if (afterAmpersand.starts_with('#'))
+        return opensWithTerminatedRun(afterAmpersand.substr(1), longestCode, isDecimalDigit);
+    return opensWithTerminatedRun(afterAmpersand, afterAmpersand.size(), isNameCharacter);
+}
+
+// JUCE's reader steps one character past a hexadecimal character reference whose digits are not
+// followed by ';', and so past the end of the text when the reference ends it. It also takes
+// everything from a '&' up to the next ';' as an entity's name, and reads an unknown entity's
+// name as markup in place of it: "&<a>&#x0;" becomes the elements "<a>&#x0", whose reference
+// the name cut before its ';', read past the end of the name. Every '&' must therefore start a
+// well-formed reference, as XML requires anyway.
+bool referencesAreWellFormed(std::string_view text)
+{
+    for (auto at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1))
     {
-        const auto marker = at + 2;
-        if (marker >= text.size() || (text[marker] != 'x' && text[marker] != 'X'))
-            continue;
-        const auto firstDigit = marker + 1;
-        auto end = firstDigit;
-        while (end < text.size() && end - firstDigit < 8 &&
-               std::isxdigit(static_cast<unsigned char>(text[end])))
-            ++end;
-        if (end == firstDigit || end == text.size() || text[end] != ';')
+        if (!completesReference(text.substr(at + 1)))
             return false;
     }
     return true;
@@ -124,6 +157,6 @@ bool hexReferencesAreClosed(std::string_view text)
 
 bool isSafeToParse(std::string_view text)
 {
-    return Scanner(text).isSafe() && hexReferencesAreClosed(text);
+    return Scanner(text).isSafe() && referencesAreWellFormed(text);
 }
 } // namespace XmlDepthGuard

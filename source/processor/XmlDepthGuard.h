@@ -12,9 +12,9 @@ inline constexpr int maxElementDepth = 64; // documents this plug-in writes are 
 
 // False for text nested deeper than maxElementDepth; for any markup declaration (<!DOCTYPE,
 // <!ENTITY, ...): entities can expand into elements or into themselves; for a processing
-// instruction inside an element, which can make the reader loop for ever; and for a
-// hexadecimal character reference without its closing ';', which can make it read past the
-// end. No document of ours has ever carried any of them. Comments and CDATA sections are
-// skipped.
+// instruction inside an element, which can make the reader loop for ever; and for a '&' that
+// does not start a well-formed reference (&name;, &#digits; or &#xhex;), which can make it
+// read past the end of the text. No document of ours has ever carried any of them. Comments
+// and CDATA sections are skipped, but for the '&' check.
 bool isSafeToParse(std::string_view text);
 } // namespace XmlDepthGuard

@@ -95,6 +95,8 @@ std::vector<Case> hostileDocuments(int depth)
         {"hexadecimal character reference cut by the end", validOpening + "<LumettoState>&#x4"},
         {"hexadecimal character reference cut by the end of a value",
          validOpening + "<LumettoState schemaVersion=\"&#x"},
+        {"unknown entity whose name is markup with a cut reference",
+         validOpening + "<LumettoState>&<a>&#x0;</LumettoState>"},
         {"processing instruction after a stray quote",
          validOpening + "<LumettoState schemaVersion=\"10\" \"<?pi?> text\"></LumettoState>"},
     };

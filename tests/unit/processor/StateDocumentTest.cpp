@@ -2,6 +2,7 @@
 #include "ProcessorFixture.h"
 #include "StateDocumentBuilder.h"
 #include "StateDocumentCases.h"
+#include "XmlDepthGuard.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -463,6 +464,19 @@ TEST_F(StateDocument, HostileDocumentsAreRefusedBeforeTheyAreParsed)
     }
 }
 
+// JUCE's reader may refuse some of them by itself, after it has read past the end of the text,
+// which only a sanitizer notices; the scan must have refused them before.
+TEST(XmlDepthGuard, RefusesEveryHostileDocument)
+{
+    constexpr std::size_t headerSize = 8; // magic and length; a zero byte ends the text
+    for (const auto& hostile : StateDocumentCases::hostileDocuments(200000))
+    {
+        const std::string_view text(static_cast<const char*>(hostile.document.getData()) + headerSize,
+                                    hostile.document.getSize() - headerSize - 1);
+        EXPECT_FALSE(XmlDepthGuard::isSafeToParse(text)) << hostile.description;
+    }
+}
+
 // JUCE's XML reader trusts the UTF-8 it is given: a damaged character can make it read past the
 // end of the text (the sanitizer build reports it).
 TEST_F(StateDocument, TextThatIsNotUtf8IsRefusedBeforeItIsParsed)
@@ -501,7 +515,8 @@ TEST_F(StateDocument, CommentsAndMarkupCharactersInValuesStillLoad)
         StateDocumentBuilder::forSchema(10).xmlText().insert(declaration.size(), " <?other instruction?>");
     EXPECT_TRUE(load(wrapXmlText(withInstructionBeforeTheRoot)));
     auto withReferences = StateDocumentBuilder::forSchema(10).xmlText();
-    withReferences.insert(withReferences.find("<LumettoState") + 13, " note=\"&#x41;&#X263a;&#65;\"");
+    withReferences.insert(withReferences.find("<LumettoState") + 13,
+                          " note=\"&#x41;&#X263a;&#65;&amp;&lt;&gt;&quot;&apos;\"");
     EXPECT_TRUE(load(wrapXmlText(withReferences)));
 
     auto doc = StateDocumentBuilder::forSchema(10).setAttribute("note", "a > b, 'quoted' </x> <y/>");
