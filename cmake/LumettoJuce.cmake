@@ -21,13 +21,14 @@ function(lumetto_use_juce_target consumer juce_target)
 endfunction()
 
 # Most of the compile time of a file that includes JUCE's module headers goes into reading them,
-# so targets with many such files read them once, into a precompiled header. ccache caches no
-# file compiled with one unless its sloppiness settings allow it, so with ccache as the compiler
-# launcher they stay off unless asked for.
-if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-  set(lumetto_precompiled_headers_default OFF)
-else()
+# so targets with many such files can read them once, into a precompiled header. That pays with
+# clang (the sanitizer build); GCC's precompiled headers of them are over 400 MB each, and a
+# build on two cores took as long with them as without. ccache caches no file compiled with
+# one unless its sloppiness settings allow it, so with ccache as the launcher they stay off.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
   set(lumetto_precompiled_headers_default ON)
+else()
+  set(lumetto_precompiled_headers_default OFF)
 endif()
 option(LUMETTO_PRECOMPILED_HEADERS "Precompile JUCE's module headers (and GoogleTest's) per target"
   ${lumetto_precompiled_headers_default})
