@@ -18,6 +18,7 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils locales libxtst-dev
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "BuildStage.h"
 
 #include "DriveShapers.h"
+#include "StateLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -605,4 +606,33 @@ LUMETTO_PER_SAMPLE double BuildStage::finalTone(int channel, double y,
     const double shelf = constants.lowShelfHigh * hi + filterWeights[1] * (plus6dB * lo + plus4dB * hi) +
                          constants.peakShelfHigh * hi;
     return y + toneAmount * shelf;
+}
+
+void BuildStage::resetIfUnusable() noexcept
+{
+    if (active && !hasUsableState())
+        resetRunningState();
+}
+
+bool BuildStage::hasUsableState() const noexcept
+{
+    using stateLimits::isUsable;
+    const auto filtersUsable = [](const auto& filters)
+    {
+        return std::all_of(filters.begin(), filters.end(),
+                           [](const StateVariableFilter& f) { return isUsable(f.s1) && isUsable(f.s2); });
+    };
+    const auto pairUsable = [](const std::array<double, 2>& pair)
+    { return isUsable(pair[0]) && isUsable(pair[1]); };
+    for (std::size_t c = 0; c < maxChannels; ++c)
+    {
+        if (!filtersUsable(svfState[c]) || !filtersUsable(resonatorState[c]) || !pairUsable(toneState[c]) ||
+            !pairUsable(adaaPrevious[c]) || !pairUsable(adaaPreviousAntiderivative[c]) ||
+            !isUsable(warmPrevious[c]) || !isUsable(warmDc[c]) || !isUsable(emphasisState[c]))
+            return false;
+    }
+    return stateLimits::isUsablePower(inputPower) && stateLimits::isUsablePower(outputPower) &&
+           isUsable(autoGain) &&
+           std::all_of(heavy.begin(), heavy.end(),
+                       [](const HeavyModel& model) { return model.hasUsableState(); });
 }

@@ -21,6 +21,9 @@ public:
 
     void prepare(double sampleRate);
     void resetRunningState() noexcept;
+    // Once per block: resets the running state when a NaN, an infinity or an absurd value
+    // has got into it (see StateLimits.h).
+    void resetIfUnusable() noexcept;
 
     // dry: the input samples (read only); wet: receives the output of channels 0..numChannels-1.
     // characterWeights: Warm, Grit, Heavy; filterWeights: Low-pass, High-pass, Peak.
@@ -82,6 +85,7 @@ private:
     void refreshCoefficients(std::span<const double, 3> filterWeights, bool harmonicMode,
                              double build) noexcept;
     void refreshLanes() noexcept;
+    bool hasUsableState() const noexcept;
     void glideHarmonicMix(bool harmonicMode) noexcept;
     void updateHeavyActivity(double appliedDrive, double heavyWeight) noexcept;
     double drive(int channel, double x, std::span<const double, 3> characterWeights, double appliedDrive,

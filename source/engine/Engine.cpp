@@ -441,4 +441,11 @@ void Engine::process(float* const* channels, int numChannels, int numSamples, co
     else if (steady == SteadyRun::pulseAndBuild)
         runSteadyWithBuild(channels, channelCount, i, numSamples, settings);
     clock.finishBlock();
+
+    // A NaN, an infinity or an absurd sample from the host would stay in the tone stages'
+    // filters for good; a stage that caught one starts clean, as when Build fades in. The
+    // legacy chain's filters take in samples only in the legacy sound.
+    buildStage.resetIfUnusable();
+    if (!settings.soundRevision)
+        legacyBuild.resetIfUnusable();
 }

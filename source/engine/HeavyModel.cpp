@@ -2,6 +2,7 @@
 
 #include "AsinhLanes.h"
 #include "HeavyWeights.h"
+#include "StateLimits.h"
 #include "VectorVersions.h"
 
 #include <algorithm>
@@ -757,4 +758,18 @@ double HeavyModel::runNetwork() const noexcept
     else
         copyWholeTaps(&inputRing[newest], inputs);
     return outputOf(networkSum(inputs, tanhTable(), alignedWeights()));
+}
+
+bool HeavyModel::hasUsableState() const noexcept
+{
+    // The rings hold what came out of the crossover, and a NaN or an infinity that passes a
+    // section leaves NaN in its state for good, so the sections answer for the rings too. An
+    // absurd value that has left the sections but not yet the rings reaches only the network,
+    // whose output is bounded, or NaN that its owner's own states then show.
+    const auto usable = [](const CrossoverStage& stage)
+    {
+        return stateLimits::isUsable(stage.z1[0]) && stateLimits::isUsable(stage.z1[1]) &&
+               stateLimits::isUsable(stage.z2[0]) && stateLimits::isUsable(stage.z2[1]);
+    };
+    return std::all_of(crossover.begin(), crossover.end(), usable);
 }

@@ -24,6 +24,10 @@ public:
     void reset() noexcept;
     double process(double x) noexcept;
 
+    // False when a NaN, an infinity or an absurd value has got into the model (see
+    // StateLimits.h); reset it then.
+    bool hasUsableState() const noexcept;
+
     std::uint64_t getWarmupLength() const noexcept { return warmupLength; }
     std::int32_t getTapDelay(int tap) const noexcept { return tapDelay[static_cast<std::size_t>(tap)]; }
     double getTapFraction(int tap) const noexcept { return tapFraction[static_cast<std::size_t>(tap)]; }

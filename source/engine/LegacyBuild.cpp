@@ -1,5 +1,7 @@
 #include "LegacyBuild.h"
 
+#include "StateLimits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -191,4 +193,28 @@ void LegacyBuild::followInput(int channel, double x) noexcept
     legacyLpState1[c] = x;
     legacyLpState2[c] = x;
     legacyShelfState[c] = x;
+}
+
+void LegacyBuild::resetIfUnusable() noexcept
+{
+    // The channels share nothing that the signal reaches, so each is checked and reset alone,
+    // back to the states of a prepared path; the coefficients follow the settings alone.
+    for (std::size_t c = 0; c < maxChannels; ++c)
+    {
+        if (channelIsUsable(c))
+            continue;
+        legacyHpState1[c] = 0.0;
+        legacyHpState2[c] = 0.0;
+        legacyLpState1[c] = 0.0;
+        legacyLpState2[c] = 0.0;
+        legacyShelfState[c] = 0.0;
+        legacyHeavy[c].reset();
+    }
+}
+
+bool LegacyBuild::channelIsUsable(std::size_t c) const noexcept
+{
+    using stateLimits::isUsable;
+    return isUsable(legacyHpState1[c]) && isUsable(legacyHpState2[c]) && isUsable(legacyLpState1[c]) &&
+           isUsable(legacyLpState2[c]) && isUsable(legacyShelfState[c]) && legacyHeavy[c].hasUsableState();
 }

@@ -38,6 +38,10 @@ public:
     double processChannel(int channel, double x, double buildMix, std::span<const double, 3> characterWeights,
                           std::span<const double, 3> filterWeights, bool driveModel) noexcept;
 
+    // Once per block: clears the states of a channel and resets its model when a NaN, an
+    // infinity or an absurd value has got into them (see StateLimits.h).
+    void resetIfUnusable() noexcept;
+
     // R(u) = u (u^2 + 27) / (9 u^2 + 27) of an input limited to -3..3.
     static double clip(double u) noexcept;
 
@@ -54,6 +58,7 @@ private:
     double shapeCharacters(double x, double heavyValue,
                            std::span<const double, 3> characterWeights) const noexcept;
     void followInput(int channel, double x) noexcept;
+    bool channelIsUsable(std::size_t channel) const noexcept;
 
     std::array<HeavyModel, maxChannels> legacyHeavy{};
     bool legacyHeavyActive = false;

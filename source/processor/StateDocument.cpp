@@ -12,6 +12,7 @@
 #include <xlocale.h>
 #endif
 #include <limits>
+#include <string_view>
 
 namespace StateDocument
 {
@@ -43,6 +44,57 @@ double strtodInCLocale(const char* text, char** end)
 }
 } // namespace
 
+namespace
+{
+// JUCE's XML reader steps over the continuation bytes of a character without looking at them,
+// and other parts of JUCE look at them, so in damaged text the two disagree on where characters
+// start, and one can walk past the end of the text. Well-formed UTF-8 (every character complete,
+// with its continuation bytes, in its shortest form, no surrogate, nothing above U+10FFFF) leaves
+// no room for either; documents of this plug-in are always written so.
+bool isWellFormedUtf8(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t continuations = 0;
+        unsigned char secondLow = 0x80; // the second byte's range narrows for some leads
+        unsigned char secondHigh = 0xbf;
+        if (lead < 0x80)
+            continuations = 0;
+        else if (lead >= 0xc2 && lead <= 0xdf)
+            continuations = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            continuations = 2;
+            secondLow = lead == 0xe0 ? 0xa0 : 0x80;
+            secondHigh = lead == 0xed ? 0x9f : 0xbf;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            continuations = 3;
+            secondLow = lead == 0xf0 ? 0x90 : 0x80;
+            secondHigh = lead == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+            return false;
+
+        if (text.size() - i <= continuations)
+            return false;
+        for (size_t k = 1; k <= continuations; ++k)
+        {
+            const auto byte = static_cast<unsigned char>(text[i + k]);
+            const auto low = k == 1 ? secondLow : static_cast<unsigned char>(0x80);
+            const auto high = k == 1 ? secondHigh : static_cast<unsigned char>(0xbf);
+            if (byte < low || byte > high)
+                return false;
+        }
+        i += continuations + 1;
+    }
+    return true;
+}
+} // namespace
+
 std::optional<juce::ValueTree> unwrap(const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
@@ -50,8 +102,9 @@ std::optional<juce::ValueTree> unwrap(const void* data, int sizeInBytes)
 
     const auto* bytes = static_cast<const char*>(data);
     const auto declaredLength = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
-    const auto textLength = static_cast<size_t>(juce::jmin(sizeInBytes - 8, juce::jmax(0, declaredLength)));
-    if (!XmlDepthGuard::isSafeToParse(std::string_view(bytes + 8, textLength)))
+    const auto textLength = juce::jmin(sizeInBytes - 8, juce::jmax(0, declaredLength));
+    const std::string_view text(bytes + 8, static_cast<size_t>(textLength));
+    if (!isWellFormedUtf8(text) || !XmlDepthGuard::isSafeToParse(text))
         return std::nullopt;
 
     auto xml = juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes);
@@ -179,20 +232,34 @@ std::optional<double> valueForNewerParameter(const juce::String& id, int schema)
     return std::nullopt;
 }
 
-std::optional<double> storedValue(const juce::ValueTree& document, const juce::String& identifier,
-                                  const juce::RangedAudioParameter& parameter)
+std::optional<double> storedValue(const juce::ValueTree& document, const juce::String& identifier)
 {
     const auto source = findSource(document, identifier);
     if (!source.isValid() || !source.hasProperty("value"))
         return std::nullopt;
-    const auto number = parseWholeNumber(source.getProperty("value").toString().trim());
-    if (!number)
-        return std::nullopt;
-    // Round trip through the normalised range: clamps, and snaps choices and bools to a step.
+    return parseWholeNumber(source.getProperty("value").toString().trim());
+}
+
+// Round trip through the normalised range: clamps, and snaps choices and bools to a step. On a
+// skewed range one trip does not always give a value that the next trip leaves alone, so it is
+// repeated until it does (a few trips at most): then the parameter holds exactly the value
+// written, and a document saved after a load loads again to itself.
+double legalValue(const juce::RangedAudioParameter& parameter, double number)
+{
     // Beyond float's range the cast itself would be undefined, so narrow first.
     constexpr double floatMax = std::numeric_limits<float>::max();
-    const auto narrowed = static_cast<float>(juce::jlimit(-floatMax, floatMax, *number));
-    return parameter.convertFrom0to1(parameter.convertTo0to1(narrowed));
+    const auto roundTrip = [&parameter](float value)
+    { return parameter.convertFrom0to1(parameter.convertTo0to1(value)); };
+    auto value = roundTrip(static_cast<float>(juce::jlimit(-floatMax, floatMax, number)));
+    constexpr int maxTrips = 16;
+    for (int trip = 1; trip < maxTrips; ++trip)
+    {
+        const auto next = roundTrip(value);
+        if (juce::exactlyEqual(next, value))
+            break;
+        value = next;
+    }
+    return value;
 }
 
 float restoredLastActiveDepth(const juce::ValueTree& document, float newDepth)
@@ -245,17 +312,20 @@ bool Processor::loadState(const void* data, int sizeInBytes, bool isPreset)
         if (isPreset && identifier == ParameterIds::bypass)
             continue;
 
+        const auto* parameter = parameters.getParameter(identifier);
+        if (parameter == nullptr)
+            return false;
         std::optional<double> value;
         if (identifier == ParameterIds::rateDial && storesLegacyRate)
             value = migratedRateDial(*document, schema);
         else if (const auto fixed = valueForNewerParameter(identifier, schema))
             value = fixed;
-        else if (const auto* parameter = parameters.getParameter(identifier))
-            value = storedValue(*document, identifier, *parameter);
+        else
+            value = storedValue(*document, identifier);
 
         if (!value)
             return false;
-        child.setProperty("value", *value, nullptr);
+        child.setProperty("value", legalValue(*parameter, *value), nullptr);
     }
     newState.setProperty("schemaVersion", StateDocument::currentSchema, nullptr);
 

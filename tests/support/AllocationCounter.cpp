@@ -1,14 +1,16 @@
 #include "AllocationCounter.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
-#if defined(__GLIBC__)
-extern "C" void* __libc_malloc(std::size_t);
-extern "C" void* __libc_calloc(std::size_t, std::size_t);
-extern "C" void* __libc_realloc(void*, std::size_t);
-extern "C" void __libc_free(void*);
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMETTO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMETTO_ADDRESS_SANITIZER 1
+#endif
 #endif
 
 namespace
@@ -21,7 +23,53 @@ void noteAllocation()
     if (watchingThisThread)
         allocations.fetch_add(1, std::memory_order_relaxed);
 }
+} // namespace
 
+namespace AllocationCounter
+{
+long allocationsSoFar()
+{
+    return allocations.load();
+}
+WatchAllocations::WatchAllocations()
+{
+    watchingThisThread = true;
+}
+WatchAllocations::~WatchAllocations()
+{
+    watchingThisThread = false;
+}
+} // namespace AllocationCounter
+
+#if LUMETTO_ADDRESS_SANITIZER
+// AddressSanitizer owns malloc and operator new; it reports every allocation, of either kind, to
+// hooks instead. Declared here because GCC ships no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onAllocation)(const volatile void*,
+                                                                              std::size_t),
+                                                         void (*onFree)(const volatile void*));
+
+namespace
+{
+void onAllocation(const volatile void*, std::size_t)
+{
+    noteAllocation();
+}
+
+void onFree(const volatile void*) {}
+
+[[maybe_unused]] const bool hooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks(onAllocation, onFree) != 0;
+} // namespace
+#else
+#if defined(__GLIBC__)
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+extern "C" void __libc_free(void*);
+#endif
+
+namespace
+{
 void* rawAllocate(std::size_t size)
 {
 #if defined(__GLIBC__)
@@ -48,22 +96,6 @@ void* allocate(std::size_t size)
     throw std::bad_alloc();
 }
 } // namespace
-
-namespace AllocationCounter
-{
-long allocationsSoFar()
-{
-    return allocations.load();
-}
-WatchAllocations::WatchAllocations()
-{
-    watchingThisThread = true;
-}
-WatchAllocations::~WatchAllocations()
-{
-    watchingThisThread = false;
-}
-} // namespace AllocationCounter
 
 void* operator new(std::size_t size)
 {
@@ -118,4 +150,5 @@ extern "C" void free(void* p)
 {
     __libc_free(p);
 }
+#endif
 #endif

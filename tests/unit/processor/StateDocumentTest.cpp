@@ -1,6 +1,8 @@
 #include "ParameterIds.h"
 #include "ProcessorFixture.h"
 #include "StateDocumentBuilder.h"
+#include "StateDocumentCases.h"
+#include "XmlDepthGuard.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -179,76 +181,10 @@ INSTANTIATE_TEST_SUITE_P(Schemas, EverySchema, ::testing::ValuesIn(schemaExpecta
                          [](const auto& testInfo)
                          { return "Schema" + std::to_string(testInfo.param.schema); });
 
-namespace
-{
-struct Refusal
-{
-    const char* description;
-    juce::MemoryBlock document;
-};
-
-std::vector<Refusal> refusals()
-{
-    using B = StateDocumentBuilder;
-    const auto valid = B::forSchema(10);
-    std::vector<Refusal> r;
-    const auto add = [&r](const char* description, const juce::MemoryBlock& block) {
-        r.push_back({description, block});
-    };
-    const auto withSchema = [&](const std::string& text)
-    { return B(valid).setAttribute("schemaVersion", text).wrapped(); };
-
-    add("empty data", {});
-    add("only a header", juce::MemoryBlock(valid.wrapped().getData(), 8));
-    auto wrongMagic = valid.wrapped();
-    static_cast<char*>(wrongMagic.getData())[0] = 'X';
-    add("wrong magic", wrongMagic);
-    auto zeroLength = valid.wrapped();
-    static_cast<juce::uint32*>(zeroLength.getData())[1] = 0;
-    add("zero length", zeroLength);
-    auto negativeLength = valid.wrapped();
-    static_cast<unsigned char*>(negativeLength.getData())[7] = 0x80;
-    add("length with top bit set", negativeLength);
-    add("not XML", wrapXmlText("this is not a document"));
-    add("unclosed root", wrapXmlText(valid.xmlText().substr(0, valid.xmlText().size() -
-                                                                   std::string("</LumettoState>").size())));
-    add("cut inside the text", juce::MemoryBlock(valid.wrapped().getData(), 8 + valid.xmlText().size() / 2));
-    auto otherRoot = valid;
-    otherRoot.rootName = "OtherState";
-    add("wrong root name", otherRoot.wrapped());
-    add("no schema", B(valid).removeAttribute("schemaVersion").wrapped());
-    add("schema 0", withSchema("0"));
-    add("schema 11", withSchema("11"));
-    add("schema 10.0", withSchema("10.0"));
-    add("schema with leading space", withSchema(" 10"));
-    add("schema as word", withSchema("ten"));
-    add("driveModel missing", B(valid).removeAttribute("driveModel").wrapped());
-    add("soundRevision 2", B(valid).setAttribute("soundRevision", "2").wrapped());
-    add("unifiedRate empty", B(valid).setAttribute("unifiedRate", "").wrapped());
-    add("independentPan true", B(valid).setAttribute("independentPan", "true").wrapped());
-    add("run_while_stopped missing in schema 10", B(valid).removeParam("run_while_stopped").wrapped());
-    add("attack missing", B(valid).removeParam("attack_ms").wrapped());
-    add("value 40ms", B(valid).setParam("release_ms", "40ms").wrapped());
-    add("value nan", B(valid).setParam("release_ms", "nan").wrapped());
-    add("value inf", B(valid).setParam("release_ms", "inf").wrapped());
-    add("value empty", B(valid).setParam("release_ms", "").wrapped());
-    add("value only spaces", B(valid).setParam("release_ms", "   ").wrapped());
-    add("unified rate without rate_dial", B::forSchema(7).removeParam("rate_dial").wrapped());
-    add("legacy rate needs extra_rate",
-        B::forSchema(7).setAttribute("unifiedRate", "0").setParam("rate", "1").wrapped());
-    add("legacy rate needs rate",
-        B::forSchema(7).setAttribute("unifiedRate", "0").setParam("extra_rate", "1").wrapped());
-    add("legacy rate trailing space", B::forSchema(6).setParam("rate", "2 ").wrapped());
-    add("legacy rate not a number", B::forSchema(2).setParam("rate", "fast").wrapped());
-    add("schema 9 needs rate_hz", B::forSchema(9).removeParam("rate_hz").wrapped());
-    return r;
-}
-} // namespace
-
 TEST_F(StateDocument, RefusedDocumentsChangeNothing)
 {
     setDistinctState();
-    for (const auto& refusal : refusals())
+    for (const auto& refusal : StateDocumentCases::refusedDocuments())
     {
         SCOPED_TRACE(refusal.description);
         expectRefusedAndUnchanged(refusal.document);
@@ -311,6 +247,36 @@ TEST_F(StateDocument, DefaultStateRoundTripsIntoAnotherInstance)
     EXPECT_TRUE(other.independentPan.load());
     EXPECT_TRUE(other.soundRevision.load());
     EXPECT_TRUE(other.driveModel.load());
+}
+
+TEST_F(StateDocument, AStateSavedAfterALoadLoadsAgainToItself)
+{
+    std::vector<juce::MemoryBlock> documents;
+    for (int schema = 1; schema <= 10; ++schema)
+        documents.push_back(StateDocumentBuilder::forSchema(schema).wrapped());
+    // The free rate's range is skewed: for some values one trip through the normalised range
+    // gives a value that the next trip moves again.
+    const auto* rateHz = processor.parameters.getParameter("rate_hz");
+    const auto roundTrip = [rateHz](float value)
+    { return rateHz->convertFrom0to1(rateHz->convertTo0to1(value)); };
+    juce::Random random(7);
+    while (documents.size() < 30)
+    {
+        const auto value = 0.01f + 39.99f * random.nextFloat();
+        if (!juce::exactlyEqual(roundTrip(roundTrip(value)), roundTrip(value)))
+            documents.push_back(StateDocumentBuilder::forSchema(10)
+                                    .setParam("rate_hz", juce::String(value).toStdString())
+                                    .wrapped());
+    }
+
+    for (const auto& document : documents)
+        for (const bool isPreset : {false, true})
+        {
+            ASSERT_TRUE(load(document, isPreset));
+            const auto saved = state();
+            ASSERT_TRUE(load(saved));
+            EXPECT_EQ(state(), saved) << xmlTextOf(saved);
+        }
 }
 
 TEST_F(StateDocument, HugeNumbersAreClampedLikeAnyOther)
@@ -484,36 +450,75 @@ std::string repeated(const std::string& piece, int times)
         out += piece;
     return out;
 }
-
-const std::string validOpening = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 } // namespace
 
-// Each of these crashes JUCE's recursive XML reader (stack overflow) if it is parsed at all.
-TEST_F(StateDocument, HostileDocumentsAreRefusedWithoutExhaustingTheStack)
+// Each of these crashes JUCE's recursive XML reader (stack overflow), hangs it or makes it read
+// past the end of the text, if it is parsed at all.
+TEST_F(StateDocument, HostileDocumentsAreRefusedBeforeTheyAreParsed)
 {
-    const auto body = StateDocumentBuilder::forSchema(10).xmlText().substr(validOpening.size());
-    const auto deep = repeated("<a>", 200000);
-    const std::pair<const char*, std::string> hostile[]{
-        {"deep nesting", validOpening + "<LumettoState schemaVersion=\"10\">" + deep},
-        {"apostrophe in a comment", validOpening + "<!-- it's -->" + deep},
-        {"closing tags inside a comment",
-         validOpening + "<!-- > " + repeated("</a>", 200000) + " -->" + deep},
-        {"entity expanding to elements", validOpening + "<!DOCTYPE LumettoState [<!ENTITY e \"" +
-                                             repeated("<a>", 5000) + "\">]>" + body + "&e;"},
-        {"self-referencing entity",
-         validOpening + "<!DOCTYPE LumettoState [<!ENTITY a \"x&a;\">]><LumettoState>&a;</LumettoState>"},
-        {"quotes hiding nothing", validOpening + "<LumettoState a=\"</x></x>\">" + deep},
+    setDistinctState();
+    for (const auto& hostile : StateDocumentCases::hostileDocuments(200000))
+    {
+        SCOPED_TRACE(hostile.description);
+        expectRefusedAndUnchanged(hostile.document);
+    }
+}
+
+// JUCE's reader may refuse some of them by itself, after it has read past the end of the text,
+// which only a sanitizer notices; the scan must have refused them before.
+TEST(XmlDepthGuard, RefusesEveryHostileDocument)
+{
+    constexpr std::size_t headerSize = 8; // magic and length; a zero byte ends the text
+    for (const auto& hostile : StateDocumentCases::hostileDocuments(200000))
+    {
+        const std::string_view text(static_cast<const char*>(hostile.document.getData()) + headerSize,
+                                    hostile.document.getSize() - headerSize - 1);
+        EXPECT_FALSE(XmlDepthGuard::isSafeToParse(text)) << hostile.description;
+    }
+}
+
+// JUCE's XML reader trusts the UTF-8 it is given: a damaged character can make it read past the
+// end of the text (the sanitizer build reports it).
+TEST_F(StateDocument, TextThatIsNotUtf8IsRefusedBeforeItIsParsed)
+{
+    const auto text = StateDocumentBuilder::forSchema(10).xmlText();
+    // The builder would re-encode the bytes, so they go into the text directly.
+    const auto withNote = [&text](const std::string& note)
+    {
+        const std::string root = "<LumettoState";
+        return std::string(text).insert(text.find(root) + root.size(), " note=\"" + note + "\"");
+    };
+    const std::pair<const char*, std::string> damaged[]{
+        {"cut inside a character between elements", text.substr(0, text.find("/>") + 2) + "x\xe2"},
+        {"ends inside a character", text.substr(0, text.size() - 1) + "\xe2"},
+        {"lead byte before plain letters",
+         text.substr(0, text.find("</LumettoState>")) + "<P></L\xe3umettoState>"},
+        {"four-byte character cut short after the root", text + "\xf0\x9f"},
+        {"lone continuation byte", withNote("\x80")},
+        {"Latin-1 letter", withNote("caf\xe9")},
+        {"overlong encoding", withNote("\xc0\xaf")},
+        {"encoded surrogate", withNote("\xed\xa0\x80")},
     };
     setDistinctState();
-    for (const auto& [description, text] : hostile)
+    for (const auto& [description, damagedText] : damaged)
     {
         SCOPED_TRACE(description);
-        expectRefusedAndUnchanged(wrapXmlText(text));
+        expectRefusedAndUnchanged(wrapXmlText(damagedText));
     }
+    EXPECT_TRUE(load(wrapXmlText(withNote("Gr\xc3\xbc\xc3\x9f\x65 \xe2\x99\xaa \xf0\x9f\x8e\xb5"))));
 }
 
 TEST_F(StateDocument, CommentsAndMarkupCharactersInValuesStillLoad)
 {
+    const auto declaration = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    const auto withInstructionBeforeTheRoot =
+        StateDocumentBuilder::forSchema(10).xmlText().insert(declaration.size(), " <?other instruction?>");
+    EXPECT_TRUE(load(wrapXmlText(withInstructionBeforeTheRoot)));
+    auto withReferences = StateDocumentBuilder::forSchema(10).xmlText();
+    withReferences.insert(withReferences.find("<LumettoState") + 13,
+                          " note=\"&#x41;&#X263a;&#65;&amp;&lt;&gt;&quot;&apos;\"");
+    EXPECT_TRUE(load(wrapXmlText(withReferences)));
+
     auto doc = StateDocumentBuilder::forSchema(10).setAttribute("note", "a > b, 'quoted' </x> <y/>");
     auto text = doc.xmlText();
     text.insert(text.find("<PARAM"), "<!-- it's a comment with <tags> and quotes \" -->");
