@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <optional>
@@ -45,6 +48,38 @@ bool acceptsConnections(const std::string& name)
     return true;
 }
 
+// A property on the root window lives as long as its server: a display that shows it after a
+// stop is still the same server, one without it is another process's that took the number.
+constexpr const char* serverMark = "LUMETTO_TEST_SERVER_MARK";
+
+void markServer(const std::string& displayName)
+{
+    auto* connection = ::XOpenDisplay(displayName.c_str());
+    ASSERT_NE(connection, nullptr);
+    const auto mark = ::XInternAtom(connection, serverMark, False);
+    const unsigned char value = 1;
+    ::XChangeProperty(connection, DefaultRootWindow(connection), mark, XA_CARDINAL, 8, PropModeReplace,
+                      &value, 1);
+    ::XCloseDisplay(connection);
+}
+
+bool isTheMarkedServer(const std::string& displayName)
+{
+    auto* connection = ::XOpenDisplay(displayName.c_str());
+    if (connection == nullptr)
+        return false;
+    const auto mark = ::XInternAtom(connection, serverMark, True);
+    int count = 0;
+    Atom* properties =
+        mark != None ? ::XListProperties(connection, DefaultRootWindow(connection), &count) : nullptr;
+    const bool marked =
+        properties != nullptr && std::find(properties, properties + count, mark) != properties + count;
+    if (properties != nullptr)
+        ::XFree(properties);
+    ::XCloseDisplay(connection);
+    return marked;
+}
+
 bool atomExists(const std::string& displayName, const char* atom)
 {
     auto* connection = ::XOpenDisplay(displayName.c_str());
@@ -74,13 +109,17 @@ TEST(VirtualDisplay, StartsItsOwnServerWhenThereIsNoDisplayAndStopsIt)
         EXPECT_NE(name, ":0") << "where X clients without DISPLAY would find it";
         EXPECT_EQ(displayVariable(), name);
         EXPECT_TRUE(acceptsConnections(name));
+        markServer(name);
+        EXPECT_TRUE(isTheMarkedServer(name));
         // Created on the kept connection, so they outlive every other client.
         for (const auto* atom : {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_STATE",
                                  "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS"})
             EXPECT_TRUE(atomExists(name, atom)) << atom;
     }
     EXPECT_EQ(displayVariable(), std::nullopt);
-    EXPECT_FALSE(acceptsConnections(name));
+    // Another process may start a display under the freed number at once, so the name alone
+    // cannot tell whether this one stopped.
+    EXPECT_FALSE(isTheMarkedServer(name));
 }
 
 TEST(VirtualDisplay, ServersStartedSideBySideGetTheirOwnDisplays)
