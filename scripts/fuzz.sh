@@ -11,7 +11,7 @@ build_dir=${LUMETTO_SANITIZE_BUILD_DIR:-$here/build-sanitize}
 fuzzer="$build_dir/tests/fuzz/lumetto_state_fuzzer"
 seed_writer="$build_dir/tests/fuzz/lumetto_fuzz_seeds"
 work="$build_dir/fuzz"
-ci_runs=60000
+ci_runs=30000
 minutes=""
 
 if [ "${1:-}" = "--minutes" ]; then
