@@ -4,8 +4,6 @@
 
 namespace StateDocumentCases
 {
-namespace
-{
 std::string repeated(const std::string& piece, int times)
 {
     std::string out;
@@ -15,6 +13,8 @@ std::string repeated(const std::string& piece, int times)
     return out;
 }
 
+namespace
+{
 const std::string validOpening = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 } // namespace
 

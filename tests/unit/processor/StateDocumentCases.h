@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
 #include <vector>
 
 // Documents the loader must refuse, for its tests and for the fuzzer's seed corpus.
@@ -20,4 +21,7 @@ std::vector<Case> refusedDocuments();
 // deep), keep it looping for ever or make it read past the end of the text, if it were parsed
 // at all.
 std::vector<Case> hostileDocuments(int depth);
+
+// `piece` written `times` times in a row.
+std::string repeated(const std::string& piece, int times);
 } // namespace StateDocumentCases

@@ -440,18 +440,6 @@ TEST_F(StateDocument, HostStateThatFailsIsIgnoredSilently)
     EXPECT_EQ(everything(), before);
 }
 
-namespace
-{
-std::string repeated(const std::string& piece, int times)
-{
-    std::string out;
-    out.reserve(piece.size() * static_cast<size_t>(times));
-    for (int i = 0; i < times; ++i)
-        out += piece;
-    return out;
-}
-} // namespace
-
 // Each of these crashes JUCE's recursive XML reader (stack overflow), hangs it or makes it read
 // past the end of the text, if it is parsed at all.
 TEST_F(StateDocument, HostileDocumentsAreRefusedBeforeTheyAreParsed)
@@ -522,7 +510,8 @@ TEST_F(StateDocument, CommentsAndMarkupCharactersInValuesStillLoad)
     auto doc = StateDocumentBuilder::forSchema(10).setAttribute("note", "a > b, 'quoted' </x> <y/>");
     auto text = doc.xmlText();
     text.insert(text.find("<PARAM"), "<!-- it's a comment with <tags> and quotes \" -->");
-    text.insert(text.find("</LumettoState>"), repeated("<x>", 20) + repeated("</x>", 20));
+    text.insert(text.find("</LumettoState>"),
+                StateDocumentCases::repeated("<x>", 20) + StateDocumentCases::repeated("</x>", 20));
     EXPECT_TRUE(load(wrapXmlText(text)));
     EXPECT_FLOAT_EQ(plain("attack_ms"), 12.0f);
 }
