@@ -50,6 +50,12 @@ double prewarpedGain(double frequency, double sampleRate) noexcept
     return std::tan(std::numbers::pi * std::min(0.4 * sampleRate, frequency) / sampleRate);
 }
 
+// A local copy of three weights: the compiler need not fear that the stage's own state writes
+// change them.
+std::array<double, 3> localCopy(std::span<const double, 3> weights) noexcept
+{
+    return {weights[0], weights[1], weights[2]};
+}
 } // namespace
 
 void BuildStage::prepare(double newSampleRate)
@@ -110,10 +116,8 @@ void BuildStage::process(std::span<const double, maxChannels> dry, std::span<dou
                          std::span<const double, 3> filterWeightsIn, bool harmonicMode, double build,
                          double appliedDrive) noexcept
 {
-    // Local copies: the compiler need not fear that the stage's own state writes change them.
-    const std::array<double, 3> characterWeights{characterWeightsIn[0], characterWeightsIn[1],
-                                                 characterWeightsIn[2]};
-    const std::array<double, 3> filterWeights{filterWeightsIn[0], filterWeightsIn[1], filterWeightsIn[2]};
+    const auto characterWeights = localCopy(characterWeightsIn);
+    const auto filterWeights = localCopy(filterWeightsIn);
 
     // A fixed channel count lets the compiler lay the channels out without a loop.
     switch (std::clamp(numChannels, 0, maxChannels))
@@ -135,9 +139,8 @@ void BuildStage::processBlock(std::array<const float*, maxChannels> dry, std::ar
                               std::span<const double, 3> filterWeightsIn, bool harmonicMode, double build,
                               double appliedDrive) noexcept
 {
-    const std::array<double, 3> characterWeights{characterWeightsIn[0], characterWeightsIn[1],
-                                                 characterWeightsIn[2]};
-    const std::array<double, 3> filterWeights{filterWeightsIn[0], filterWeightsIn[1], filterWeightsIn[2]};
+    const auto characterWeights = localCopy(characterWeightsIn);
+    const auto filterWeights = localCopy(filterWeightsIn);
     switch (std::clamp(numChannels, 0, maxChannels))
     {
     case 2:
