@@ -18,19 +18,6 @@ protected:
     }
     void TearDown() override { answerAlerts(); }
 
-    ui::PresetMenu& menu() { return control<ui::PresetMenu>("Preset"); }
-
-    void choose(int id) { menu().setSelectedId(id, juce::sendNotificationSync); }
-
-    int idOf(const juce::String& text)
-    {
-        menu().beforePopup();
-        for (int i = 0; i < menu().getNumItems(); ++i)
-            if (menu().getItemText(i) == text)
-                return menu().getItemId(i);
-        return 0;
-    }
-
     ui::PresetSavePanel* savePanel()
     {
         return findControl<ui::PresetSavePanel>(editor->getContent(), "Save preset dialog");

@@ -2,6 +2,7 @@
 
 #include "Editor.h"
 #include "ParameterIds.h"
+#include "PresetMenu.h"
 #include "Processor.h"
 #include "TemporaryHome.h"
 
@@ -149,6 +150,26 @@ protected:
     }
 
     juce::String statusText() { return control<juce::Label>("Processing status").getText(); }
+
+    ui::PresetMenu& menu() { return control<ui::PresetMenu>("Preset"); }
+
+    void choose(int id) { menu().setSelectedId(id, juce::sendNotificationSync); }
+
+    // The id of the menu entry with this text as the list stands now; 0 when there is none.
+    int listedIdOf(const juce::String& text)
+    {
+        for (int i = 0; i < menu().getNumItems(); ++i)
+            if (menu().getItemText(i) == text)
+                return menu().getItemId(i);
+        return 0;
+    }
+
+    // The same in the list as the next popup shows it, rebuilt from the user folder.
+    int idOf(const juce::String& text)
+    {
+        menu().beforePopup();
+        return listedIdOf(text);
+    }
 
     TemporaryHome home;
     Processor processor;

@@ -38,20 +38,9 @@ protected:
     void SetUp() override
     {
         openEditor();
-        menu().setSelectedId(menuIdOf("Heavy Quarters"), juce::sendNotificationSync);
+        choose(idOf("Heavy Quarters"));
     }
     void TearDown() override { answerAlerts(); }
-
-    ui::PresetMenu& menu() { return control<ui::PresetMenu>("Preset"); }
-
-    int menuIdOf(const juce::String& text)
-    {
-        menu().beforePopup();
-        for (int i = 0; i < menu().getNumItems(); ++i)
-            if (menu().getItemText(i) == text)
-                return menu().getItemId(i);
-        return 0;
-    }
 
     juce::MemoryBlock state()
     {
@@ -89,7 +78,7 @@ TEST_F(EditorPresetFailures, ABadUserFileIsRefusedWithAWarningAndChangesNothing)
             file.replaceWithData(c.contents.getData(), c.contents.getSize());
 
         const auto before = state();
-        menu().setSelectedId(menuIdOf("Bad"), juce::sendNotificationSync);
+        choose(idOf("Bad"));
 
         auto* alert = waitForAlert();
         ASSERT_NE(alert, nullptr) << c.what;

@@ -68,19 +68,7 @@ class EditorPresets : public EditorFixture
 protected:
     void SetUp() override { openEditor(); }
 
-    ui::PresetMenu& menu() { return control<ui::PresetMenu>("Preset"); }
-
     void openMenuList() { menu().beforePopup(); }
-
-    void choose(int id) { menu().setSelectedId(id, juce::sendNotificationSync); }
-
-    int idOf(const juce::String& text)
-    {
-        for (int i = 0; i < menu().getNumItems(); ++i)
-            if (menu().getItemText(i) == text)
-                return menu().getItemId(i);
-        return 0;
-    }
 
     juce::File userFile(const juce::String& name, const juce::MemoryBlock& contents)
     {
@@ -157,7 +145,7 @@ TEST_F(EditorPresets, EachFactoryPresetLoadsAsTheHostWouldLoadItsFile)
         viaHost.setStateInformation(bytes.getData(), static_cast<int>(bytes.getSize()));
 
         openMenuList();
-        choose(idOf(name));
+        choose(listedIdOf(name));
         EXPECT_EQ(menu().getText(), name);
         for (auto* parameter : viaHost.getParameters())
         {
@@ -208,26 +196,26 @@ TEST_F(EditorPresets, TheMenuShowsWhichPresetIsCurrent)
     const auto file = userFile("Mine.lumetto", stateWith(ParameterIds::attackMs, 30.0f));
     openMenuList();
 
-    choose(idOf("Mine"));
+    choose(listedIdOf("Mine"));
     EXPECT_EQ(menu().getSelectedId(), ui::userPresetIdBase);
     EXPECT_EQ(menu().getTooltip(), "Mine");
-    EXPECT_NE(idOf("Delete selected user preset..."), 0);
+    EXPECT_NE(listedIdOf("Delete selected user preset..."), 0);
 
-    choose(idOf("Pan Pulse"));
+    choose(listedIdOf("Pan Pulse"));
     EXPECT_EQ(menu().getText(), "Pan Pulse");
-    EXPECT_EQ(idOf("Delete selected user preset..."), 0);
+    EXPECT_EQ(listedIdOf("Delete selected user preset..."), 0);
 
-    choose(idOf("Mine"));
+    choose(listedIdOf("Mine"));
     file.deleteFile(); // vanishes behind the editor's back
     openMenuList();
     EXPECT_EQ(menu().getSelectedId(), 0);
     EXPECT_EQ(menu().getText(), "Mine");
-    EXPECT_EQ(idOf("Delete selected user preset..."), 0);
+    EXPECT_EQ(listedIdOf("Delete selected user preset..."), 0);
 }
 
 TEST_F(EditorPresets, ActionItemsNeverStayInTheMenu)
 {
-    choose(idOf("Warm Tremolo"));
+    choose(listedIdOf("Warm Tremolo"));
     for (const int action : {ui::openUserFolderItemId})
     {
         openMenuList();
@@ -274,7 +262,7 @@ TEST_F(EditorPresets, AFileOfExactlyTheSizeLimitLoadsAndOneByteMoreIsNotRead)
     const auto exact = userFile("Exact.lumetto", documentOfSize(source, ui::maxPresetFileBytes));
     ASSERT_EQ(exact.getSize(), ui::maxPresetFileBytes);
     openMenuList();
-    choose(idOf("Exact"));
+    choose(listedIdOf("Exact"));
     EXPECT_EQ(menu().getText(), "Exact");
     EXPECT_FLOAT_EQ(plain(ParameterIds::releaseMs),
                     source.parameters.getRawParameterValue("release_ms")->load());
