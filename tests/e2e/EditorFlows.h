@@ -1,0 +1,207 @@
+#pragma once
+
+#include "HostState.h"
+#include "HostedEditor.h"
+#include "HostedLumetto.h"
+#include "InputDriver.h"
+#include "MessagePump.h"
+#include "TemporaryHome.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The fixture of the editor's flows driven as a person drives them: the X server clicks and types
+// into the window of the built bundle (host::InputDriver), and the checks read what the host sees.
+// Every picture of the way lands in the build tree's artefacts/e2e folder, named flow-*.png.
+namespace e2e
+{
+using host::Key;
+using Point = juce::Point<float>;
+
+constexpr int timeoutMs = 15000;
+
+// Where the controls lie on the editor's 1200 x 750 design canvas.
+namespace canvas
+{
+using Area = juce::Rectangle<float>;
+inline const Area presetMenu{419, 28, 245, 43};
+inline const Area previousPreset{664, 28, 34, 43};
+inline const Area nextPreset{698, 28, 34, 43};
+inline const Area manualLink{908, 32, 128, 33};
+inline const Area timingButton{48, 660, 144, 37};
+inline const Area filterSelector{820, 537, 157, 37};
+inline const Area characterSelector{1015, 537, 145, 37};
+inline const Area buildPower{967, 438, 44, 24};
+// On the dials, above their names and values. Taps a few pixels apart are not double clicks.
+constexpr Point depthDial{730.0f, 440.0f};
+constexpr Point rateDial{147.0f, 430.0f};
+constexpr Point nextTo(Point p)
+{
+    return p.translated(16.0f, 0.0f);
+}
+// Bare backplate, left of the Rate knob.
+constexpr Point blankSpot{20.0f, 450.0f};
+} // namespace canvas
+
+// The size of the manual call-out's button, and where JUCE's call-out puts it for the manual
+// link on the canvas: JUCE's own placement, computed here on a canvas of the same size.
+constexpr int calloutButtonWidth = 132;
+constexpr int calloutButtonHeight = 30;
+
+inline Point calloutButtonCentre()
+{
+    juce::Component canvasArea;
+    canvasArea.setSize(1200, 750);
+    juce::Component button;
+    button.setSize(calloutButtonWidth, calloutButtonHeight);
+    const juce::CallOutBox box(button, canvas::manualLink.toNearestInt(), &canvasArea);
+    return canvasArea.getLocalArea(&button, button.getLocalBounds()).getCentre().toFloat();
+}
+
+inline juce::File sourceFile(const juce::String& relativePath)
+{
+    return juce::File(LUMETTO_SOURCE_DIR).getChildFile(relativePath);
+}
+
+inline std::vector<float> valuesOf(host::HostedPlugin& plugin)
+{
+    std::vector<float> values;
+    for (const auto* parameter : plugin.instance().getParameters())
+        values.push_back(parameter->getValue());
+    return values;
+}
+
+inline bool sameValues(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](float x, float y) { return std::abs(x - y) < 1e-6f; });
+}
+
+inline juce::String describe(host::HostedPlugin& plugin)
+{
+    juce::StringArray lines;
+    for (const auto* parameter : plugin.instance().getParameters())
+        lines.add(parameter->getName(64) + " = " + parameter->getCurrentValueAsText());
+    return lines.joinIntoString(", ");
+}
+
+class EditorFlows : public HostedLumetto
+{
+protected:
+    void SetUp() override
+    {
+        HostedLumetto::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto [opened, error] = host::HostedEditor::open(plugin->instance());
+        ASSERT_NE(opened, nullptr) << error;
+        editor = std::move(opened);
+        input = std::make_unique<host::InputDriver>(*editor);
+        ASSERT_TRUE(input->isAvailable()) << "the display has no XTest extension";
+    }
+
+    void TearDown() override
+    {
+        if (editor == nullptr || input == nullptr)
+            return;
+        // A popup left open by a failed check would show in the next test's pictures.
+        for (int attempt = 0; attempt < 3 && !editor->popupWindows().empty(); ++attempt)
+        {
+            input->press(Key::escape);
+            display::pumpUntil([this] { return editor->popupWindows().empty(); }, 1000);
+        }
+    }
+
+    bool waitFor(const std::function<bool()>& condition) { return display::pumpUntil(condition, timeoutMs); }
+
+    // The popup's screen bounds once one shows.
+    std::optional<juce::Rectangle<int>> waitForPopup()
+    {
+        if (!waitFor([this] { return !editor->popupWindows().empty(); }))
+            return std::nullopt;
+        return editor->popupWindows().front();
+    }
+
+    // A menu opens just below or above the control it belongs to, overlapping it sideways.
+    void expectBeside(const juce::Rectangle<int>& popup, const canvas::Area& control) const
+    {
+        const auto topLeft = input->screenPointFor(control.getTopLeft());
+        const auto bottomRight = input->screenPointFor(control.getBottomRight());
+        const auto onScreen = juce::Rectangle<int>(topLeft, bottomRight);
+        constexpr int slack = 12;
+        EXPECT_TRUE(popup.getX() < onScreen.getRight() && popup.getRight() > onScreen.getX())
+            << popup.toString() << " is not above or below " << onScreen.toString();
+        EXPECT_TRUE(std::abs(popup.getY() - onScreen.getBottom()) <= slack ||
+                    std::abs(popup.getBottom() - onScreen.getY()) <= slack)
+            << popup.toString() << " does not touch " << onScreen.toString();
+    }
+
+    bool waitForNoPopup()
+    {
+        return waitFor([this] { return editor->popupWindows().empty(); });
+    }
+
+    void saveArtefact(const juce::String& name)
+    {
+        const auto picture = editor->captureWithPopupsWhenSettled();
+        ASSERT_TRUE(picture.isValid()) << name << ": the screen did not settle";
+        const auto file =
+            juce::File(LUMETTO_ARTEFACT_DIR).getChildFile("e2e").getChildFile("flow-" + name + ".png");
+        EXPECT_TRUE(host::writePng(picture, file)) << file.getFullPathName();
+    }
+
+    // The choice a stepped parameter stands at, counted from 0.
+    int choiceOf(std::string_view identifier) const
+    {
+        const auto& stepped = parameter(identifier);
+        return juce::roundToInt(stepped.getValue() * static_cast<float>(stepped.getNumSteps() - 1));
+    }
+
+    // Sets a value as the host does, and waits until the editor shows it: only then has the
+    // plug-in itself taken it.
+    void setFromHost(std::string_view identifier, const juce::String& plainValue)
+    {
+        const auto before = editor->captureWhenSettled();
+        ASSERT_TRUE(plugin->setParameter(identifier, plainValue)) << identifier;
+        ASSERT_TRUE(waitFor([&] { return !host::samePixels(editor->capture(), before); }))
+            << "the editor did not show " << identifier << " = " << plainValue;
+    }
+
+    void pressRepeatedly(Key key, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            ASSERT_TRUE(input->press(key));
+    }
+
+    // Keys to a popup menu go to the editor's window, which hands them on to the menu.
+    void choosePopupEntryWithKeys(Key direction, int steps)
+    {
+        ASSERT_NO_FATAL_FAILURE(pressRepeatedly(direction, steps));
+        ASSERT_TRUE(input->press(Key::returnKey));
+        ASSERT_TRUE(waitForNoPopup()) << "the popup stayed open";
+    }
+
+    std::unique_ptr<host::HostedPlugin> instanceWithPreset(const juce::String& name)
+    {
+        juce::MemoryBlock preset;
+        if (!sourceFile("resources/presets/" + name + ".lumetto").loadFileAsData(preset))
+            return nullptr;
+        auto reference = loadLumetto();
+        if (reference != nullptr)
+            reference->loadStateOrPreset(preset);
+        return reference;
+    }
+
+    juce::File userPresetFolder() const
+    {
+        return home.folder().getChildFile(".config/Tessivar/Lumetto/Presets/User");
+    }
+
+    TemporaryHome home;
+    std::unique_ptr<host::HostedEditor> editor;
+    std::unique_ptr<host::InputDriver> input;
+};
+} // namespace e2e
