@@ -234,6 +234,11 @@ Editor::~Editor()
     setLookAndFeel(nullptr);
 }
 
+bool Editor::keyPressed(const juce::KeyPress& key)
+{
+    return focusKeeper.passOnStrayKey(key);
+}
+
 void Editor::releaseStyleFromOpenBoxes()
 {
     // An open popup or question box of this editor lives on the desktop and may outlive it; it

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Envelope.h"
+#include "FocusKeeper.h"
 #include "Knob.h"
 #include "PresetMenu.h"
 #include "PresetSavePanel.h"
@@ -30,6 +31,7 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
 
     // The 30 Hz refresh: the status line always, everything else when a polled value changed.
     void timerCallback() override;
@@ -144,6 +146,7 @@ private:
     std::unique_ptr<juce::TextButton> manualCalloutButton;
     std::unique_ptr<juce::CallOutBox> manualCallout;
 
+    FocusKeeper focusKeeper{*this};
     // The backplate and grain resampled for the window's current pixel size.
     juce::Image backdrop;
     // The raw values the refresh polls, in the order of cachedParameterValues.

@@ -1,0 +1,240 @@
+#include "EditorFlows.h"
+
+#include <string_view>
+
+// Typed keys reach the editor whatever window it showed before: each popup menu, however it
+// closed, the import dialog and the message boxes. Each test ends by typing with real key
+// strokes, as a person who has just used the menu would.
+namespace e2e
+{
+namespace
+{
+// The value boxes under the dials, and the save panel's name field, on the design canvas.
+constexpr Point depthValueBox{730.0f, 553.0f};
+constexpr Point lengthValueBox{599.0f, 553.0f};
+constexpr Point nameFieldEnd{640.0f, 205.0f};
+
+// A menu entry's height and the menu's border on the design canvas; menus scale with the window.
+constexpr float menuItemHeight = 32.0f;
+constexpr float menuBorder = 2.0f;
+constexpr int menuClickDelayMs = 300;
+
+enum class Closing
+{
+    escape,
+    keys,
+    click,
+};
+
+struct PopupCase
+{
+    const char* name;
+    const canvas::Area* opener;
+    Closing closing;
+};
+
+class EditorKeyboard : public EditorFlows
+{
+protected:
+    void SetUp() override
+    {
+        EditorFlows::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The Character selector opens its menu only while Build is on.
+        ASSERT_NO_FATAL_FAILURE(setFromHost("build_enabled", "1"));
+    }
+
+    // Clicks the value box, types the text and Return, and waits until the host sees the value
+    // the text stands for.
+    void typeIntoValueBox(Point box, std::string_view identifier, const juce::String& text)
+    {
+        auto& target = parameter(identifier);
+        const auto expected = target.getValueForText(text);
+        ASSERT_FALSE(juce::approximatelyEqual(target.getValue(), expected)) << "typing would change nothing";
+        ASSERT_TRUE(input->click(box));
+        ASSERT_TRUE(input->type(text));
+        ASSERT_TRUE(input->press(Key::returnKey));
+        EXPECT_TRUE(waitFor([&] { return std::abs(target.getValue() - expected) < 1e-5f; }))
+            << identifier << " is " << target.getCurrentValueAsText() << ", not " << text;
+    }
+
+    void expectTypingWorks()
+    {
+        ASSERT_NO_FATAL_FAILURE(typeIntoValueBox(depthValueBox, "depth_pct", "30"));
+        ASSERT_NO_FATAL_FAILURE(typeIntoValueBox(lengthValueBox, "length_pct", "40"));
+    }
+
+    juce::Rectangle<int> openPopup(const canvas::Area& opener)
+    {
+        EXPECT_TRUE(input->click(opener.getCentre()));
+        const auto popup = waitForPopup();
+        EXPECT_TRUE(popup) << "no popup";
+        return popup.value_or(juce::Rectangle<int>());
+    }
+
+    // The centre of a menu entry counted from the menu's bottom (0 the last), on the screen.
+    juce::Point<int> entryFromBottom(const juce::Rectangle<int>& menu, int index) const
+    {
+        const auto scale = static_cast<float>(editor->size().getWidth()) / host::InputDriver::designWidth;
+        const auto centre = (menuBorder + menuItemHeight * (static_cast<float>(index) + 0.5f)) * scale;
+        return {menu.getCentreX(), menu.getBottom() - juce::roundToInt(centre)};
+    }
+
+    void chooseWithTheMouse(const juce::Rectangle<int>& menu, int indexFromBottom)
+    {
+        // A menu takes no click in its first quarter of a second, which no hand is quick enough
+        // to notice.
+        display::pumpMessagesFor(menuClickDelayMs);
+        ASSERT_TRUE(input->clickOnScreen(entryFromBottom(menu, indexFromBottom)));
+        ASSERT_TRUE(waitForNoPopup()) << "the popup stayed open: " << menu.toString() << " clicked at "
+                                      << entryFromBottom(menu, indexFromBottom).toString();
+    }
+
+    void openSavePanelWithTheMouse()
+    {
+        const auto menu = openPopup(canvas::presetMenu);
+        ASSERT_FALSE(menu.isEmpty());
+        // The last entries: Save preset..., Import preset..., Open user folder.
+        ASSERT_NO_FATAL_FAILURE(chooseWithTheMouse(menu, 2));
+    }
+};
+
+TEST_F(EditorKeyboard, TypingIntoAValueBoxWorksWithNoPopupOpenedBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(expectTypingWorks());
+}
+
+class EditorKeyboardAfterMenus : public EditorKeyboard, public ::testing::WithParamInterface<PopupCase>
+{
+};
+
+TEST_P(EditorKeyboardAfterMenus, TypingIntoAValueBoxWorksAfterTheMenuCloses)
+{
+    const auto& popup = GetParam();
+    const auto menu = openPopup(*popup.opener);
+    ASSERT_FALSE(menu.isEmpty());
+    switch (popup.closing)
+    {
+    case Closing::escape:
+        ASSERT_TRUE(input->press(Key::escape));
+        ASSERT_TRUE(waitForNoPopup());
+        break;
+    case Closing::keys:
+        ASSERT_NO_FATAL_FAILURE(choosePopupEntryWithKeys(Key::down, 1));
+        break;
+    case Closing::click:
+        // The last entry of the short menus; the preset menu's Save preset..., whose panel a
+        // click on a value box's place would then hit, is left for the save tests below.
+        ASSERT_NO_FATAL_FAILURE(chooseWithTheMouse(menu, popup.opener == &canvas::presetMenu ? 1 : 0));
+        break;
+    }
+    ASSERT_NO_FATAL_FAILURE(expectTypingWorks());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditorEveryMenu, EditorKeyboardAfterMenus,
+    ::testing::Values(PopupCase{"TimingEscape", &canvas::timingButton, Closing::escape},
+                      PopupCase{"TimingKeys", &canvas::timingButton, Closing::keys},
+                      PopupCase{"TimingClick", &canvas::timingButton, Closing::click},
+                      PopupCase{"FilterEscape", &canvas::filterSelector, Closing::escape},
+                      PopupCase{"FilterKeys", &canvas::filterSelector, Closing::keys},
+                      PopupCase{"FilterClick", &canvas::filterSelector, Closing::click},
+                      PopupCase{"CharacterEscape", &canvas::characterSelector, Closing::escape},
+                      PopupCase{"CharacterKeys", &canvas::characterSelector, Closing::keys},
+                      PopupCase{"CharacterClick", &canvas::characterSelector, Closing::click},
+                      PopupCase{"PresetsEscape", &canvas::presetMenu, Closing::escape},
+                      PopupCase{"PresetsKeys", &canvas::presetMenu, Closing::keys},
+                      PopupCase{"PresetsClick", &canvas::presetMenu, Closing::click}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(EditorKeyboard, TypingWorksAfterTheImportDialogIsCancelled)
+{
+    const auto menu = openPopup(canvas::presetMenu);
+    ASSERT_FALSE(menu.isEmpty());
+    // The stand-in dialog answers with no file, as Cancel does.
+    ASSERT_NO_FATAL_FAILURE(chooseWithTheMouse(menu, 1));
+    ASSERT_TRUE(editor->captureWithPopupsWhenSettled().isValid());
+    ASSERT_NO_FATAL_FAILURE(expectTypingWorks());
+}
+
+TEST_F(EditorKeyboard, TypingWorksAfterAWarningBoxIsDismissed)
+{
+    const auto garbage = home.folder().getChildFile("garbage.lumetto");
+    ASSERT_TRUE(garbage.replaceWithText("not a preset"));
+    home.answerFileDialogsWith(garbage);
+    const auto menu = openPopup(canvas::presetMenu);
+    ASSERT_FALSE(menu.isEmpty());
+    display::pumpMessagesFor(menuClickDelayMs);
+    ASSERT_TRUE(input->clickOnScreen(entryFromBottom(menu, 1)));
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            const auto popups = editor->popupWindows();
+            return popups.size() == 1 && popups.front() != menu;
+        }))
+        << "no warning box";
+    saveArtefact("keyboard-warning-box");
+    // Return answers the box with its only button.
+    ASSERT_TRUE(input->press(Key::returnKey));
+    ASSERT_TRUE(waitForNoPopup()) << "the warning box stayed open";
+    ASSERT_NO_FATAL_FAILURE(expectTypingWorks());
+}
+
+struct SaveCase
+{
+    int width;
+    bool clickIntoField;
+};
+
+class EditorSavePanelKeyboard : public EditorKeyboard, public ::testing::WithParamInterface<SaveCase>
+{
+};
+
+TEST_P(EditorSavePanelKeyboard, APresetChosenFromTheMenuIsSavedUnderTheTypedName)
+{
+    const auto [width, clickIntoField] = GetParam();
+    ASSERT_TRUE(editor->resizeToWidth(width));
+    ASSERT_EQ(editor->size().getWidth(), width);
+    ASSERT_NO_FATAL_FAILURE(setFromHost("attack_ms", "31"));
+
+    ASSERT_NO_FATAL_FAILURE(openSavePanelWithTheMouse());
+    // The proposal is selected, so typing at once replaces it; a click right of its end puts
+    // the caret there, so typing adds to it.
+    const auto typed = (clickIntoField ? " clicked at " : "Typed at ") + juce::String(width);
+    const auto name = clickIntoField ? "My preset" + typed : typed;
+    if (clickIntoField)
+    {
+        ASSERT_TRUE(input->click(nameFieldEnd));
+    }
+    ASSERT_TRUE(input->type(typed));
+    saveArtefact("save-panel-" + juce::String(width) + (clickIntoField ? "-clicked" : "-at-once"));
+    ASSERT_TRUE(input->press(Key::returnKey));
+
+    const auto saved = userPresetFolder().getChildFile(name + ".lumetto");
+    ASSERT_TRUE(waitFor([&] { return saved.existsAsFile(); })) << "no " << saved.getFullPathName();
+    EXPECT_EQ(userPresetFolder().getNumberOfChildFiles(juce::File::findFiles), 1);
+    juce::MemoryBlock contents;
+    ASSERT_TRUE(saved.loadFileAsData(contents));
+    const auto state = host::stripJuceTrailer(plugin->getComponentState());
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(contents == *state) << "the file does not hold the instance's state";
+
+    // The menu lists the new preset last, just above the actions, and ticks it.
+    const auto menu = openPopup(canvas::presetMenu);
+    ASSERT_FALSE(menu.isEmpty());
+    saveArtefact("save-panel-" + juce::String(width) + "-menu-after");
+    ASSERT_TRUE(input->press(Key::escape));
+    ASSERT_TRUE(waitForNoPopup());
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorSmallAndLarge, EditorSavePanelKeyboard,
+                         ::testing::Values(SaveCase{760, false}, SaveCase{760, true}, SaveCase{1520, false},
+                                           SaveCase{1520, true}),
+                         [](const auto& testCase)
+                         {
+                             return std::to_string(testCase.param.width) +
+                                    (testCase.param.clickIntoField ? "ClickedIntoTheField" : "TypedAtOnce");
+                         });
+} // namespace
+} // namespace e2e
