@@ -251,10 +251,13 @@ void Editor::releaseStyleFromOpenBoxes()
 
 void Editor::resized()
 {
-    scale = static_cast<float>(getWidth()) / static_cast<float>(designWidth);
-    processor.editorWidth.store(getWidth());
+    // A host that asks first gives a size the canvas fills; one that forces another size gets
+    // the whole canvas, centred, and the next window opens at the width actually drawn.
+    const auto placement = placeCanvas(getWidth(), getHeight());
+    scale = placement.scale();
+    processor.editorWidth.store(placement.storedWidth());
 
-    content.setTransform(juce::AffineTransform::scale(scale));
+    content.setTransform(placement.transform());
     content.setBounds(0, 0, designWidth, designHeight);
 
     envelope.setBounds(layout::envelope);

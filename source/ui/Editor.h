@@ -17,7 +17,7 @@ class Processor;
 namespace ui
 {
 // The plug-in's window. Every control lives on a fixed 1200 x 750 design canvas (`content`)
-// that is scaled as a whole to the window's width, so every size shows the same picture. The
+// that is scaled as a whole to fit the window, so every size shows the same picture. The
 // editor owns no audio state: it polls the processor at 30 Hz and writes parameters only
 // through attachments or as single host gestures.
 class Editor : public juce::AudioProcessorEditor, private juce::Timer

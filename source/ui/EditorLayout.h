@@ -56,4 +56,23 @@ inline const juce::Rectangle<float> logo{48.0f, 38.0f, 313.0f, 33.0f};
 // The window's size for a stored width: clamped to the allowed widths, height at the fixed
 // aspect ratio (rounded to nearest, ties to even).
 juce::Rectangle<int> initialEditorBounds(int storedWidth);
+
+// Where the design canvas lies in the window: drawn `width` pixels wide (its height follows at
+// the aspect ratio), its top-left corner at `offset`.
+struct CanvasPlacement
+{
+    int width;
+    juce::Point<int> offset;
+
+    float scale() const;
+    juce::AffineTransform transform() const;
+    // The width to remember for the next window: the drawn width, within the allowed widths.
+    int storedWidth() const;
+};
+
+// The canvas in a window of any size. A window at the aspect ratio (its height rounded as
+// initialEditorBounds rounds it), which is every size a host that asks first gives, is filled
+// exactly. Any other size, which some hosts force on the window, shows the whole canvas as large
+// as fits, never larger than the widest window shows it, centred.
+CanvasPlacement placeCanvas(int windowWidth, int windowHeight);
 } // namespace ui

@@ -7,12 +7,17 @@
 #include "GrainTexture.h"
 #include "Processor.h"
 
+#include <cmath>
+
 namespace ui
 {
 namespace
 {
 const juce::Colour labelColour(Style::labelColour);
 const juce::Colour accentColour(Style::accentColour);
+// The backplate's outer frame, continued around the canvas when a window of another shape is
+// forced on the editor.
+const juce::Colour backplateEdgeColour(0xff0b0e10);
 
 const juce::Image& backplateImage()
 {
@@ -66,6 +71,27 @@ juce::Image renderBackdrop(int pixelWidth, int pixelHeight)
     g.excludeClipRegion(layout::envelope);
     g.drawImage(grainTexture(), canvas, juce::RectanglePlacement::stretchToFit);
     return backdrop;
+}
+
+// Fills the window around the canvas, and under the pixels the canvas covers only in part.
+void fillAroundCanvas(juce::Graphics& g, juce::Rectangle<int> window, juce::Rectangle<float> canvas)
+{
+    const auto covered =
+        juce::Rectangle<int>::leftTopRightBottom(
+            static_cast<int>(std::ceil(canvas.getX())), static_cast<int>(std::ceil(canvas.getY())),
+            static_cast<int>(std::floor(canvas.getRight())), static_cast<int>(std::floor(canvas.getBottom())))
+            .getIntersection(window);
+    auto rest = window;
+    const juce::Rectangle<int> margins[] = {
+        rest.removeFromTop(covered.getY() - window.getY()),
+        rest.removeFromBottom(window.getBottom() - covered.getBottom()),
+        rest.removeFromLeft(covered.getX() - window.getX()),
+        rest.removeFromRight(window.getRight() - covered.getRight()),
+    };
+    g.setColour(backplateEdgeColour);
+    for (const auto& margin : margins)
+        if (!margin.isEmpty())
+            g.fillRect(margin);
 }
 
 void drawPresetWell(juce::Graphics& g)
@@ -159,7 +185,11 @@ void Editor::drawBackdrop(juce::Graphics& g)
 
 void Editor::paint(juce::Graphics& g)
 {
-    g.addTransform(juce::AffineTransform::scale(scale));
+    // The background lies on the canvas exactly as the controls do.
+    const auto canvas = content.getTransform();
+    fillAroundCanvas(g, getLocalBounds(),
+                     juce::Rectangle<float>(designWidth, designHeight).transformedBy(canvas));
+    g.addTransform(canvas);
     drawBackdrop(g);
     drawPresetWell(g);
 

@@ -25,6 +25,22 @@ bool isOneFlatColour(const juce::Image& image)
 }
 } // namespace
 
+juce::Image captureWhenSettled(const std::function<juce::Image()>& take, const std::function<bool()>& isReady,
+                               int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+    juce::Image previous;
+    while (juce::Time::getMillisecondCounter() < deadline)
+    {
+        display::pumpMessagesFor(settleIntervalMs);
+        auto latest = take();
+        if (isReady() && samePixels(previous, latest) && !isOneFlatColour(latest))
+            return latest;
+        previous = std::move(latest);
+    }
+    return {};
+}
+
 HostedEditor::OpenResult HostedEditor::open(juce::AudioPluginInstance& instance)
 {
     std::unique_ptr<juce::AudioProcessorEditor> created(instance.createEditorIfNeeded());
@@ -109,17 +125,8 @@ juce::Image HostedEditor::captureWithPopupsWhenSettled(int timeoutMs)
 
 juce::Image HostedEditor::captureUntilSettled(const std::function<juce::Image()>& take, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    juce::Image previous;
-    while (juce::Time::getMillisecondCounter() < deadline)
-    {
-        display::pumpMessagesFor(settleIntervalMs);
-        auto latest = take();
-        if (viewBounds() == size() && samePixels(previous, latest) && !isOneFlatColour(latest))
-            return latest;
-        previous = std::move(latest);
-    }
-    return {};
+    return host::captureWhenSettled(
+        take, [this] { return viewBounds() == size(); }, timeoutMs);
 }
 
 std::optional<juce::Rectangle<int>> HostedEditor::viewBounds() const

@@ -10,6 +10,11 @@
 
 namespace host
 {
+// Pumps messages until `isReady()` holds and two pictures in a row from `take` agree (and are not
+// one flat colour), then returns the last; an invalid image after the timeout.
+juce::Image captureWhenSettled(const std::function<juce::Image()>& take, const std::function<bool()>& isReady,
+                               int timeoutMs);
+
 // A hosted plug-in's editor in a top-level window on the X display, opened, resized and closed
 // the way a VST3 host does it through JUCE's hosting: the window holds JUCE's host-side editor,
 // whose embedded child window the plug-in's view paints into. Everything runs on the message

@@ -1,0 +1,174 @@
+#include "HostState.h"
+#include "HostedLumetto.h"
+#include "TemporaryHome.h"
+#include "UncheckedEditor.h"
+
+#include <cmath>
+#include <optional>
+
+// The editor of the built bundle shown by a host that hands the view whatever size its window has,
+// without asking the view's size check first (host::UncheckedEditor). Pictures land in the build
+// tree's artefacts/e2e folder, named forced-*.png.
+namespace e2e
+{
+namespace
+{
+// The colour of the backplate's outer frame.
+const juce::Colour backplateEdge(0xff0b0e10);
+// JUCE's resize grip in the window's bottom-right corner, which the plug-in draws over whatever
+// lies there.
+constexpr int gripSize = 18;
+
+void saveArtefact(const juce::Image& image, const juce::String& name)
+{
+    host::writePng(image, juce::File(LUMETTO_ARTEFACT_DIR).getChildFile("e2e").getChildFile(name + ".png"));
+}
+
+std::optional<int> savedEditorWidth(host::HostedPlugin& plugin)
+{
+    const auto document = host::stripJuceTrailer(plugin.getComponentState());
+    if (!document)
+        return std::nullopt;
+    const auto xml =
+        juce::AudioProcessor::getXmlFromBinary(document->getData(), static_cast<int>(document->getSize()));
+    if (xml == nullptr || !xml->hasAttribute("editorWidth"))
+        return std::nullopt;
+    return xml->getIntAttribute("editorWidth");
+}
+
+// The window height at which a canvas of this width fills it, as the editor opens at it.
+int heightFor(int canvasWidth)
+{
+    return static_cast<int>(std::nearbyint(canvasWidth * 750.0 / 1200.0));
+}
+
+// A canvas of this width centred in a window of this size.
+juce::Rectangle<int> centredCanvas(int canvasWidth, juce::Rectangle<int> window)
+{
+    const auto canvasHeight = heightFor(canvasWidth);
+    return {(window.getWidth() - canvasWidth) / 2, (window.getHeight() - canvasHeight) / 2, canvasWidth,
+            canvasHeight};
+}
+
+juce::Rectangle<int> gripOf(juce::Rectangle<int> area)
+{
+    return area.removeFromBottom(gripSize).removeFromRight(gripSize);
+}
+
+// The pixels outside `canvas` (and the grip) that are not the backplate's edge colour.
+int marginPixelsNotEdgeColoured(const juce::Image& picture, juce::Rectangle<int> canvas)
+{
+    const auto grip = gripOf(picture.getBounds());
+    const juce::Image::BitmapData pixels(picture, juce::Image::BitmapData::readOnly);
+    int count = 0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            if (!canvas.contains(x, y) && !grip.contains(x, y) &&
+                pixels.getPixelColour(x, y) != backplateEdge)
+                ++count;
+    return count;
+}
+
+// A copy of `area` of the picture with the grip's corner of it blanked.
+juce::Image withoutGrip(const juce::Image& picture, juce::Rectangle<int> area)
+{
+    auto copy = picture.getClippedImage(area).createCopy();
+    juce::Graphics(copy).fillRect(gripOf(copy.getBounds()));
+    return copy;
+}
+
+// How many pixels of two pictures differ; all of them if the sizes do.
+int differingPixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+    const juce::Image::BitmapData first(a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second(b, juce::Image::BitmapData::readOnly);
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += first.getPixelColour(x, y) != second.getPixelColour(x, y) ? 1 : 0;
+    return count;
+}
+
+class EditorForcedSize : public HostedLumetto
+{
+protected:
+    void SetUp() override
+    {
+        HostedLumetto::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto [opened, error] =
+            host::UncheckedEditor::open(plugin->instance(), juce::File(LUMETTO_BUNDLE_PATH));
+        ASSERT_NE(opened, nullptr) << error;
+        editor = std::move(opened);
+    }
+
+    juce::Image forcedPicture(int width, int height)
+    {
+        EXPECT_TRUE(editor->forceSize(width, height)) << "the editor did not settle";
+        EXPECT_EQ(editor->viewBounds(), editor->size()) << "the plug-in's view does not cover the window";
+        return editor->captureWhenSettled();
+    }
+
+    // The editor may look into the user's folders (presets); it finds a fresh one.
+    TemporaryHome home;
+    std::unique_ptr<host::UncheckedEditor> editor;
+};
+
+TEST_F(EditorForcedSize, ShowsTheWholeCanvasCentredInTheBackplatesEdgeColour)
+{
+    struct Case
+    {
+        int width, height;
+        // The widest canvas that fits, never wider than the widest window.
+        int canvasWidth;
+    };
+    // Wider than the aspect ratio, above the widest window (both sides), taller, below the
+    // narrowest window, and far above it.
+    const Case cases[] = {
+        {1400, 700, 1120}, {1600, 966, 1520}, {1000, 1100, 1000}, {700, 400, 640}, {1900, 1190, 1520},
+    };
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String(c.width) + "x" + juce::String(c.height);
+        SCOPED_TRACE(name);
+        const auto forced = forcedPicture(c.width, c.height);
+        ASSERT_TRUE(forced.isValid());
+        saveArtefact(forced, "forced-" + name);
+        EXPECT_EQ(savedEditorWidth(*plugin), juce::jlimit(760, 1520, c.canvasWidth));
+
+        const auto canvas = centredCanvas(c.canvasWidth, forced.getBounds());
+        EXPECT_EQ(marginPixelsNotEdgeColoured(forced, canvas), 0) << "a margin is not the backplate's edge";
+
+        // The canvas shows exactly what a window of its own shape shows, where the canvas fills it.
+        const auto filled = forcedPicture(c.canvasWidth, heightFor(c.canvasWidth));
+        ASSERT_TRUE(filled.isValid());
+        saveArtefact(filled, "forced-" + name + "-filled");
+        // Glyph edges may land a sub-pixel step apart at another offset (a few hundred pixels); a
+        // canvas cut, scaled otherwise or off centre by one pixel differs almost everywhere, over
+        // the grain.
+        const auto shown = withoutGrip(forced, canvas);
+        EXPECT_LT(differingPixels(shown, withoutGrip(filled, filled.getBounds())),
+                  shown.getWidth() * shown.getHeight() / 200)
+            << "the canvas is not shown whole, or not centred";
+    }
+}
+
+TEST_F(EditorForcedSize, TheMarginsContinueTheBackplatesFrame)
+{
+    const auto picture = forcedPicture(1400, 700);
+    ASSERT_TRUE(picture.isValid());
+    const auto canvas = centredCanvas(1120, picture.getBounds());
+    // The backplate's own frame, half way down its left and right edges, against the margins.
+    for (const auto x : {canvas.getX(), canvas.getRight() - 1})
+    {
+        const auto frame = picture.getPixelAt(x, canvas.getCentreY());
+        EXPECT_LE(std::abs(frame.getRed() - backplateEdge.getRed()), 2) << x;
+        EXPECT_LE(std::abs(frame.getGreen() - backplateEdge.getGreen()), 2) << x;
+        EXPECT_LE(std::abs(frame.getBlue() - backplateEdge.getBlue()), 2) << x;
+    }
+}
+} // namespace
+} // namespace e2e
