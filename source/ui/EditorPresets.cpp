@@ -113,7 +113,7 @@ void Editor::refreshPresetMenu()
                  noFile && factoryIndex >= 0)
             presetMenu.setSelectedId(factoryPresetIdBase + factoryIndex, juce::dontSendNotification);
         else
-            presetMenu.setText(currentPresetName, juce::dontSendNotification);
+            presetMenu.showTextWithNothingSelected(currentPresetName);
     }
     presetMenu.setTooltip(currentPresetName.isNotEmpty() ? currentPresetName : "Factory and user presets");
 }
