@@ -92,8 +92,7 @@ void Editor::onRandomizeClicked()
     processor.randomizeParameters(juce::Random::getSystemRandom());
     currentPresetName.clear();
     currentPresetFile = juce::File();
-    presetMenu.setSelectedId(0, juce::dontSendNotification);
-    presetMenu.setText("Custom", juce::dontSendNotification);
+    presetMenu.showTextWithNothingSelected("Custom");
     timerCallback();
 }
 

@@ -113,7 +113,7 @@ void Editor::refreshPresetMenu()
                  noFile && factoryIndex >= 0)
             presetMenu.setSelectedId(factoryPresetIdBase + factoryIndex, juce::dontSendNotification);
         else
-            presetMenu.setText(currentPresetName, juce::dontSendNotification);
+            presetMenu.showTextWithNothingSelected(currentPresetName);
     }
     presetMenu.setTooltip(currentPresetName.isNotEmpty() ? currentPresetName : "Factory and user presets");
 }
@@ -214,6 +214,7 @@ void Editor::showSavePresetPanel()
                                                                                         : "My preset");
     savePanel->onSave = [safeThis = juce::Component::SafePointer<Editor>(this)](const juce::String& name)
     { return safeThis != nullptr && safeThis->saveUserPreset(name); };
+    savePanel->isUsableName = [](const juce::String& name) { return presetFileStem(name).isNotEmpty(); };
     content.addAndMakeVisible(*savePanel);
     savePanel->toFront(true);
     savePanel->enterModalState(true, new SavePanelDismissedCallback(*this, *savePanel), false);

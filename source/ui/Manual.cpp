@@ -5,14 +5,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cerrno>
 #include <cstring>
 #include <span>
+
+#if JUCE_LINUX || JUCE_BSD
+#include <cerrno>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace ui
 {
@@ -34,6 +37,7 @@ bool holdsExactly(const juce::File& file, std::span<const std::byte> bytes)
            std::memcmp(existing.getData(), bytes.data(), bytes.size()) == 0;
 }
 
+#if JUCE_LINUX || JUCE_BSD
 // What execvp would run for `name`, found before forking so that the child only has to exec.
 // Relative and empty entries of PATH (the working directory) are skipped.
 juce::File findExecutable(const juce::String& name)
@@ -115,6 +119,7 @@ bool startDetached(const std::string& program, const std::string& argument)
     ::close(pipeFds[0]);
     return started;
 }
+#endif
 
 void showWarningBox(const juce::String& title, const juce::String& message)
 {
@@ -143,10 +148,21 @@ bool writeManualCopy(const juce::File& target)
 
 bool openWithDefaultApplication(const juce::File& file)
 {
+    if (file == juce::File())
+        return false;
+#if JUCE_LINUX || JUCE_BSD
     const auto opener = findExecutable("xdg-open");
-    if (opener == juce::File() || file == juce::File())
+    if (opener == juce::File())
         return false;
     return startDetached(opener.getFullPathName().toStdString(), file.getFullPathName().toStdString());
+#else
+    if (file.isDirectory())
+    {
+        file.revealToUser();
+        return true;
+    }
+    return file.startAsProcess();
+#endif
 }
 
 void openEmbeddedManual(const ManualWarning& warn)

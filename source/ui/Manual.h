@@ -15,8 +15,9 @@ juce::File manualCopyFile();
 // replaced by a complete copy. False when any step failed.
 bool writeManualCopy(const juce::File& target);
 
-// Hands a file or folder to the desktop's default application (xdg-open), without a shell in
-// between. False when it could not be started. Whether the application then manages to open
+// Hands a file or folder to the desktop's default application: on Linux through xdg-open,
+// without a shell in between; elsewhere through JUCE, which shows a folder in the system's file
+// browser. False when it could not be started. Whether the application then manages to open
 // the file is not known here: finding out would mean waiting for it.
 bool openWithDefaultApplication(const juce::File& file);
 

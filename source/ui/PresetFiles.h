@@ -12,6 +12,15 @@ namespace ui
 inline constexpr juce::int64 maxPresetFileBytes = 1048576;
 inline constexpr int maxPresetNameLength = 80;
 inline constexpr const char* presetFileExtension = ".lumetto";
+// What the usual file systems hold in one file name: 255 bytes of UTF-8 (on Windows 255 UTF-16
+// units, which never take more room than the UTF-8 bytes).
+inline constexpr int maxPresetFileNameBytes = 255;
+
+// The typed name as a preset file is named: trimmed, made legal, cut to maxPresetNameLength
+// characters and trimmed again, without a ".lumetto" of its own, and cut further, in whole
+// characters, so that with the extension it fits maxPresetFileNameBytes. Empty when nothing
+// usable is left.
+juce::String presetFileStem(const juce::String& typedName);
 
 // "Tessivar/Lumetto/Presets/User" in the user's application-data folder. Not created here.
 juce::File userPresetFolder();
@@ -23,6 +32,6 @@ std::optional<juce::MemoryBlock> readPresetFile(const juce::File& file);
 // Writes the processor's state as a new preset file named after `name` in `folder` (created
 // when missing). Never replaces a file: a taken name gets a number in brackets. Writes through
 // a temporary file, so a failure leaves nothing behind. Returns the file written, or the empty
-// File on failure.
+// File on failure, also for a name with an empty presetFileStem.
 juce::File writeUserPresetFile(Processor& processor, const juce::String& name, const juce::File& folder);
 } // namespace ui

@@ -48,14 +48,15 @@ PresetSavePanel::~PresetSavePanel() = default;
 
 void PresetSavePanel::submit()
 {
-    if (nameField.getText().trim().isEmpty())
+    const auto typed = nameField.getText();
+    if (typed.trim().isEmpty() || (isUsableName && !isUsableName(typed)))
     {
         message = "Enter a name for your preset.";
         repaint();
         focusNameField();
         return;
     }
-    if (onSave && onSave(nameField.getText()))
+    if (onSave && onSave(typed))
     {
         close();
         return;

@@ -28,6 +28,9 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
 
     std::function<bool(const juce::String& typedName)> onSave;
+    // Set by the owner when some names that are not blank still leave nothing to save under;
+    // such a name is answered as a blank one.
+    std::function<bool(const juce::String& typedName)> isUsableName;
 
 private:
     Style& style;

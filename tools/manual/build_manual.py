@@ -29,6 +29,7 @@ from reportlab.lib.enums import TA_LEFT  # noqa: E402
 from reportlab.lib.pagesizes import A4  # noqa: E402
 from reportlab.lib.styles import ParagraphStyle  # noqa: E402
 from reportlab.lib.units import mm  # noqa: E402
+from reportlab.lib.utils import ImageReader  # noqa: E402
 from reportlab.pdfbase import pdfmetrics  # noqa: E402
 from reportlab.pdfbase.ttfonts import TTFont  # noqa: E402
 from reportlab.platypus import (  # noqa: E402
@@ -556,7 +557,9 @@ class Screenshot(Flowable):
 
     def draw(self):
         c = self.canv
-        c.drawImage(str(self.path), 0, 0, self.width, self.height)
+        # Read through ImageReader, so that the picture is named after its pixels, not after
+        # the folder the repository lies in: the PDF is then the same from every checkout.
+        c.drawImage(ImageReader(str(self.path)), 0, 0, self.width, self.height)
         scale = self.width / 1200  # marks only go on pictures of the whole window
         for number, x, y in self.marks:
             draw_mark(c, x * scale, self.height - y * scale, number)

@@ -100,10 +100,29 @@ TEST_F(EditorFiles, ASaveThatCannotWriteSaysSoInThePanelAndLeavesNothing)
         const ScopedReadOnlyFolder readOnly(ui::userPresetFolder());
         EXPECT_EQ(saveAs("Blocked"), "Couldn't save. Check your user folder permissions.");
         EXPECT_NE(savePanel(), nullptr) << "the panel stays open with the typed name";
-        EXPECT_EQ(saveAs("???"), "Couldn't save. Check your user folder permissions.");
+        EXPECT_EQ(saveAs("???"), "Enter a name for your preset.") << "not the folder's fault";
     }
     EXPECT_EQ(userFileNames(), "");
     EXPECT_EQ(menu().getText(), "");
+}
+
+TEST_F(EditorFiles, ANameWithNothingToSaveUnderAsksForOneAndALongNameIsCutToFit)
+{
+    for (const auto* unusable : {"???", "///", " ?/ "})
+    {
+        EXPECT_EQ(saveAs(unusable), "Enter a name for your preset.") << unusable;
+        EXPECT_NE(savePanel(), nullptr) << unusable;
+    }
+    EXPECT_FALSE(ui::userPresetFolder().exists());
+
+    const auto note = juce::String::charToString(static_cast<juce::juce_wchar>(0x1F3B5));
+    const auto longName = juce::String::repeatedString(note, 62);
+    EXPECT_EQ(saveAs(longName), "");
+    EXPECT_EQ(savePanel(), nullptr) << "saved and closed";
+    const auto kept = juce::String::repeatedString(note, 61);
+    EXPECT_EQ(userFileNames(), kept + ".lumetto");
+    EXPECT_EQ(menu().getText(), kept);
+    EXPECT_EQ(menu().getSelectedId(), idOf(kept));
 }
 
 TEST_F(EditorFiles, ImportingLoadsTheFileAndKeepsACopyInTheCurrentSchema)

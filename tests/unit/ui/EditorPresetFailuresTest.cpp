@@ -1,6 +1,8 @@
 #include "EditorFixture.h"
 #include "ModalBoxes.h"
 #include "PresetFiles.h"
+#include "PresetLibrary.h"
+#include "ScopedFifo.h"
 
 namespace
 {
@@ -88,4 +90,46 @@ TEST_F(EditorPresetFailures, ABadUserFileIsRefusedWithAWarningAndChangesNothing)
         EXPECT_EQ(state(), before) << c.what;
         EXPECT_EQ(menu().getText(), "Heavy Quarters") << c.what;
     }
+}
+
+TEST_F(EditorPresetFailures, AFifoIsRefusedAtOnceWhenChosenSteppedOntoOrImported)
+{
+    showInWindow();
+    ui::userPresetFolder().createDirectory();
+    const auto pipe = ui::userPresetFolder().getChildFile("x.lumetto");
+    const ScopedFifo fifo(pipe);
+    ASSERT_TRUE(fifo.created());
+
+    const auto expectRefused = [this](const char* how, const juce::String& message, const juce::String& shown)
+    {
+        auto* alert = waitForAlert(5000);
+        ASSERT_NE(alert, nullptr) << how;
+        EXPECT_EQ(alert->getName(), "Preset not loaded") << how;
+        EXPECT_EQ(messageOf(*alert), message) << how;
+        answerAlerts();
+        EXPECT_EQ(menu().getText(), shown) << how;
+    };
+    const juce::String unreadable = "This preset could not be read. Your settings are unchanged.";
+
+    auto before = state();
+    choose(idOf("x"));
+    ASSERT_NO_FATAL_FAILURE(expectRefused("chosen", unreadable, "Heavy Quarters"));
+    EXPECT_EQ(state(), before);
+
+    // The FIFO is the last entry, after the last factory preset.
+    choose(idOf("Wide Movement"));
+    before = state();
+    control<juce::Button>("Next preset").onClick();
+    ASSERT_NO_FATAL_FAILURE(expectRefused("stepped onto", unreadable, "Wide Movement"));
+    EXPECT_EQ(state(), before);
+
+    home.answerFileDialogsWith(pipe);
+    choose(ui::importPresetItemId);
+    ASSERT_NO_FATAL_FAILURE(expectRefused(
+        "imported", "This is not a supported Lumetto preset. Your settings are unchanged.", "Wide Movement"));
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(ui::userPresetFolder().findChildFiles(juce::File::findFilesAndDirectories, false).size(), 1)
+        << "nothing was added to the folder";
+
+    EXPECT_FALSE(fifo.releasedAWaitingReader()) << "the FIFO was opened for reading and waited on";
 }

@@ -1,5 +1,7 @@
 #include "BinaryData.h"
 #include "EditorFixture.h"
+#include "MessagePump.h"
+#include "ModalBoxes.h"
 #include "PresetFiles.h"
 #include "PresetLibrary.h"
 
@@ -33,6 +35,17 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// The preset list while it is open: the modal component that is no message box.
+juce::Component* openList()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modal.getNumModalComponents(); ++i)
+        if (auto* component = modal.getModalComponent(i);
+            dynamic_cast<juce::AlertWindow*>(component) == nullptr)
+            return component;
+    return nullptr;
 }
 
 juce::MemoryBlock presetResource(const char* fileName)
@@ -87,6 +100,20 @@ protected:
         juce::MemoryBlock block;
         other.getStateInformation(block);
         return block;
+    }
+
+    // Opens the list as the Return key on the menu does, steps `down` entries from the one
+    // highlighted when it opens (the selected one, if any), and takes that entry with Return.
+    void chooseFromList(int down = 0)
+    {
+        menu().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        juce::Component* list = nullptr;
+        ASSERT_TRUE(display::pumpUntil([&] { return (list = openList()) != nullptr; }, 2000)) << "no list";
+        for (int i = 0; i < down; ++i)
+            list->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+        list->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        ASSERT_TRUE(display::pumpUntil([] { return openList() == nullptr; }, 2000)) << "the list stayed open";
+        display::pumpMessagesFor(20); // the choice is reported asynchronously
     }
 
     std::vector<float> allValues()
@@ -266,4 +293,78 @@ TEST_F(EditorPresets, AFileOfExactlyTheSizeLimitLoadsAndOneByteMoreIsNotRead)
     EXPECT_EQ(menu().getText(), "Exact");
     EXPECT_FLOAT_EQ(plain(ParameterIds::releaseMs),
                     source.parameters.getRawParameterValue("release_ms")->load());
+}
+
+TEST_F(EditorPresets, ChoosingTheSelectedEntryFromTheListAppliesItAgain)
+{
+    showInWindow();
+    userFile("Mine.lumetto", stateWith(ParameterIds::attackMs, 30.0f));
+    for (const juce::String name : {"Warm Tremolo", "Default", "Mine"})
+    {
+        choose(idOf(name));
+        const auto chosen = allValues();
+        const int id = menu().getSelectedId();
+        ASSERT_NE(id, 0) << name;
+
+        setFromHost(ParameterIds::depthPct, 3.0f);
+        setFromHost(ParameterIds::attackMs, 71.0f);
+        ASSERT_NE(allValues(), chosen) << name;
+        ASSERT_NO_FATAL_FAILURE(chooseFromList());
+        EXPECT_EQ(allValues(), chosen) << name << ": the tweaks stayed";
+        EXPECT_EQ(menu().getSelectedId(), id) << name;
+        EXPECT_EQ(menu().getText(), name);
+    }
+
+    // Another entry from the list, as before: Default, then the first factory preset.
+    choose(ui::defaultPresetId);
+    ASSERT_NO_FATAL_FAILURE(chooseFromList(1));
+    EXPECT_EQ(menu().getText(), "Frantic Pulse");
+    EXPECT_EQ(menu().getSelectedId(), ui::factoryPresetIdBase);
+}
+
+TEST_F(EditorPresets, ANameShownAsTextSelectsNoEntryWithTheSameText)
+{
+    showInWindow();
+    const auto mine = stateWith(ParameterIds::attackMs, 30.0f);
+    userFile("Custom.lumetto", mine);
+    const auto twin = userFile("Frantic Pulse.lumetto", stateWith(ParameterIds::attackMs, 40.0f));
+    auto& next = control<juce::Button>("Next preset");
+    const auto deleteCurrent = [this]
+    {
+        choose(idOf("Delete selected user preset..."));
+        ASSERT_NE(waitForAlert(), nullptr);
+        answerAlerts(1);
+    };
+
+    // A user preset that vanished shows its name, although a factory preset has the same.
+    openMenuList();
+    choose(ui::userPresetIdBase + 1);
+    ASSERT_EQ(menu().getText(), "Frantic Pulse");
+    ASSERT_TRUE(twin.deleteFile());
+    openMenuList();
+    EXPECT_EQ(menu().getText(), "Frantic Pulse");
+    EXPECT_EQ(menu().getSelectedId(), 0);
+    next.onClick();
+    EXPECT_EQ(menu().getSelectedId(), ui::factoryPresetIdBase) << "Next takes the first factory preset";
+
+    // After a deletion the menu shows "Custom", which a user preset is called too.
+    userFile("Doomed.lumetto", stateWith(ParameterIds::attackMs, 50.0f));
+    choose(idOf("Doomed"));
+    ASSERT_NO_FATAL_FAILURE(deleteCurrent());
+    ASSERT_EQ(menu().getText(), "Custom");
+    EXPECT_EQ(menu().getSelectedId(), 0);
+    next.onClick();
+    EXPECT_EQ(menu().getSelectedId(), ui::factoryPresetIdBase);
+
+    userFile("Doomed.lumetto", stateWith(ParameterIds::attackMs, 50.0f));
+    choose(idOf("Doomed"));
+    ASSERT_NO_FATAL_FAILURE(deleteCurrent());
+    // From nothing selected the first Down lands on Default; "Custom" is the twelfth entry.
+    ASSERT_NO_FATAL_FAILURE(chooseFromList(12));
+    EXPECT_EQ(menu().getSelectedId(), ui::userPresetIdBase);
+    EXPECT_NEAR(plain(ParameterIds::attackMs), 30.0f, 1e-4) << "the user preset \"Custom\" loaded";
+
+    control<juce::Button>("Randomize").onClick();
+    EXPECT_EQ(menu().getText(), "Custom");
+    EXPECT_EQ(menu().getSelectedId(), 0) << "after Randomize as well";
 }

@@ -1,6 +1,7 @@
 #include "PresetFiles.h"
 #include "FileSystemLimits.h"
 #include "Processor.h"
+#include "ScopedFifo.h"
 #include "TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,17 @@ juce::MemoryBlock stateOf(Processor& processor)
     juce::MemoryBlock state;
     processor.getStateInformation(state);
     return state;
+}
+
+juce::String repeatedCharacter(juce::juce_wchar character, int count)
+{
+    return juce::String::repeatedString(juce::String::charToString(character), count);
+}
+
+// Characters of four bytes in UTF-8.
+juce::String emoji(int count)
+{
+    return repeatedCharacter(0x1F3B5, count);
 }
 
 juce::MemoryBlock contentsOf(const juce::File& file)
@@ -70,7 +82,7 @@ TEST_F(PresetFileTest, NothingIsReadFromMissingFoldersOrEndlessSources)
     ASSERT_TRUE(folder.createDirectory());
     EXPECT_FALSE(ui::readPresetFile(folder.getChildFile("missing.lumetto")).has_value());
     EXPECT_FALSE(ui::readPresetFile(folder).has_value());
-    // A source that reports no size and never ends is cut off after the limit.
+    // A device that reports no size and never ends is not a file.
     const auto endless = folder.getChildFile("endless.lumetto");
     ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(endless, false));
     EXPECT_FALSE(ui::readPresetFile(endless).has_value());
@@ -226,4 +238,84 @@ TEST_F(PresetFileTest, AFileWhereTheFolderShouldBeFails)
     ASSERT_TRUE(folder.replaceWithText("not a folder"));
     EXPECT_EQ(ui::writeUserPresetFile(processor, "Any", folder), juce::File());
     EXPECT_EQ(folder.loadFileAsString(), "not a folder");
+}
+
+TEST_F(PresetFileTest, OnlyRegularFilesAreReadAndAFifoIsNotWaitedOn)
+{
+    ASSERT_TRUE(folder.createDirectory());
+    const ScopedFifo fifo(folder.getChildFile("pipe.lumetto"));
+    ASSERT_TRUE(fifo.created());
+    const auto link = folder.getChildFile("link to pipe.lumetto");
+    ASSERT_TRUE(folder.getChildFile("pipe.lumetto").createSymbolicLink(link, false));
+    const auto regular = folder.getChildFile("plain.lumetto");
+    ASSERT_TRUE(regular.replaceWithText("bytes"));
+    const auto linkToRegular = folder.getChildFile("link to plain.lumetto");
+    ASSERT_TRUE(regular.createSymbolicLink(linkToRegular, false));
+
+    EXPECT_FALSE(ui::readPresetFile(folder.getChildFile("pipe.lumetto")).has_value());
+    EXPECT_FALSE(ui::readPresetFile(link).has_value());
+    EXPECT_FALSE(fifo.releasedAWaitingReader()) << "the FIFO was opened for reading";
+    EXPECT_FALSE(ui::readPresetFile(juce::File("/dev/null")).has_value());
+
+    const auto throughLink = ui::readPresetFile(linkToRegular);
+    ASSERT_TRUE(throughLink.has_value()) << "links are followed";
+    EXPECT_EQ(throughLink->toString(), "bytes");
+}
+
+TEST_F(PresetFileTest, NamesAreCutInWholeCharactersSoThatTheFileNameFitsTheFileSystem)
+{
+    struct Case
+    {
+        juce::String typed;
+        juce::String stem; // empty: nothing is written
+    };
+    const auto e = repeatedCharacter(0xe9, 1); // two bytes
+    const Case cases[] = {
+        {emoji(61), emoji(61)},                                         // 252 bytes with the extension
+        {emoji(62), emoji(61)},                                         // 256 would not fit
+        {emoji(100), emoji(61)},                                        // first cut to 80 characters
+        {emoji(61) + "abc", emoji(61) + "abc"},                         // exactly 255
+        {emoji(61) + "abcd", emoji(61) + "abc"},                        // one byte over
+        {e + emoji(61), e + emoji(61)},                                 // 254
+        {e + e + emoji(61), e + e + emoji(60)},                         // no character is split
+        {emoji(61) + "  " + emoji(1), emoji(61)},                       // blanks left at the cut go
+        {"Bass " + emoji(62), "Bass " + emoji(60)},                     // mixed
+        {repeatedCharacter(0x8a9e, 90), repeatedCharacter(0x8a9e, 80)}, // 80 of three bytes fit
+        {emoji(62) + ".lumetto", emoji(61)},                            // the extension goes first
+        {emoji(61) + ".LUMETTO", emoji(61)},
+        {"???", {}},
+        {"///", {}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(ui::presetFileStem(c.typed), c.stem) << c.typed;
+        const auto written = ui::writeUserPresetFile(processor, c.typed, folder);
+        if (c.stem.isEmpty())
+        {
+            EXPECT_EQ(written, juce::File()) << c.typed;
+            continue;
+        }
+        EXPECT_EQ(written, folder.getChildFile(c.stem + ".lumetto")) << c.typed;
+        EXPECT_LE(written.getFileName().getNumBytesAsUTF8(), 255u) << c.typed;
+        EXPECT_EQ(contentsOf(written), stateOf(processor)) << c.typed;
+        written.deleteFile();
+    }
+}
+
+TEST_F(PresetFileTest, ANameAtTheLimitSavedAgainGivesUpCharactersInsteadOfFailing)
+{
+    const auto atLimit = emoji(61) + "abc";
+    const auto first = ui::writeUserPresetFile(processor, atLimit, folder);
+    const auto second = ui::writeUserPresetFile(processor, atLimit, folder);
+    const auto third = ui::writeUserPresetFile(processor, atLimit, folder);
+    // "(2)" does not fit beside 255 bytes: the name loses its last characters until a free one
+    // fits, numbered where that fits.
+    EXPECT_EQ(first.getFileName(), atLimit + ".lumetto");
+    EXPECT_EQ(second.getFileName(), emoji(61) + "ab.lumetto");
+    EXPECT_EQ(third.getFileName(), emoji(61) + "a.lumetto");
+    for (const auto& file : {first, second, third})
+        EXPECT_EQ(contentsOf(file), stateOf(processor)) << file.getFileName();
+
+    EXPECT_EQ(ui::writeUserPresetFile(processor, "Take", folder).getFileName(), "Take.lumetto");
+    EXPECT_EQ(ui::writeUserPresetFile(processor, "Take", folder).getFileName(), "Take(2).lumetto");
 }

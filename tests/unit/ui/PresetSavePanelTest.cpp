@@ -155,6 +155,28 @@ TEST(PresetSavePanel, ABlankNameAsksForOneWithoutSaving)
     }
 }
 
+TEST(PresetSavePanel, ANameItsOwnerCannotUseIsAnsweredAsABlankOne)
+{
+    OpenPanel open;
+    juce::StringArray asked;
+    open.panel.isUsableName = [&](const juce::String& name)
+    {
+        asked.add(name);
+        return !name.containsOnly("?/");
+    };
+    open.type("???");
+    open.panel.submit();
+    EXPECT_TRUE(open.savedNames.isEmpty());
+    EXPECT_EQ(open.panel.getMessage(), emptyNameMessage);
+    EXPECT_TRUE(open.isOpen());
+
+    open.type(" Usable ");
+    open.panel.submit();
+    EXPECT_EQ(asked, juce::StringArray({"???", " Usable "})) << "asked with the text as typed";
+    EXPECT_EQ(open.savedNames, juce::StringArray(" Usable "));
+    EXPECT_FALSE(open.isOpen());
+}
+
 TEST(PresetSavePanel, SavesTheNameAsTypedAndCloses)
 {
     OpenPanel open;

@@ -1,0 +1,192 @@
+#include "EditorFlows.h"
+#include "ScopedFifo.h"
+
+namespace e2e
+{
+namespace
+{
+// Named Editor..., so that the display starts for it (E2eMain.cpp).
+class EditorPresetFlows : public EditorFlows
+{
+protected:
+    // Opens the preset menu with a click, moves through it with `direction` and takes the entry
+    // with Return. With an entry selected the list opens on it; with none the first Down lands on
+    // Default and the first Up on the last entry.
+    void chooseFromPresetMenu(Key direction, int steps)
+    {
+        ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
+        ASSERT_TRUE(waitForPopup()) << "the preset menu did not open";
+        ASSERT_NO_FATAL_FAILURE(choosePopupEntryWithKeys(direction, steps));
+    }
+
+    void expectValuesOf(host::HostedPlugin& reference, const char* what)
+    {
+        EXPECT_TRUE(waitFor([&] { return sameValues(valuesOf(*plugin), valuesOf(reference)); }))
+            << what << "\nhost sees: " << describe(*plugin) << "\nexpected: " << describe(reference);
+    }
+
+    // A tap on the Depth knob turns Depth off. Taps alternate between two points, so that two in
+    // a row are never a double click.
+    void tapDepthOff()
+    {
+        ASSERT_TRUE(input->click(nextTap ? canvas::nextTo(canvas::depthDial) : canvas::depthDial));
+        nextTap = !nextTap;
+        ASSERT_TRUE(waitFor([this] { return juce::exactlyEqual(parameter("depth_pct").getValue(), 0.0f); }))
+            << "Depth is " << parameter("depth_pct").getCurrentValueAsText();
+    }
+
+    // A message or question box that opened once the menu it came from had closed.
+    bool waitForBoxAfter(const std::optional<juce::Rectangle<int>>& menu)
+    {
+        return waitFor(
+            [&]
+            {
+                const auto popups = editor->popupWindows();
+                return popups.size() == 1 && (!menu || popups.front() != *menu);
+            });
+    }
+
+    juce::File copyIntoUserFolder(const juce::String& factoryName, const juce::String& asName)
+    {
+        userPresetFolder().createDirectory();
+        const auto copy = userPresetFolder().getChildFile(asName + ".lumetto");
+        sourceFile("resources/presets/" + factoryName + ".lumetto").copyFileTo(copy);
+        return copy;
+    }
+
+    // Deletes the current user preset through the menu: Delete is the fourth entry below it, and
+    // Return answers the question with its first button, "Delete".
+    void deleteCurrentUserPreset(const juce::File& file)
+    {
+        ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
+        const auto menu = waitForPopup();
+        ASSERT_TRUE(menu);
+        ASSERT_NO_FATAL_FAILURE(pressRepeatedly(Key::down, 4));
+        ASSERT_TRUE(input->press(Key::returnKey));
+        ASSERT_TRUE(waitForBoxAfter(menu)) << "no question box";
+        ASSERT_TRUE(input->press(Key::returnKey));
+        ASSERT_TRUE(waitFor([&] { return !file.exists(); })) << "not deleted: " << file.getFullPathName();
+        ASSERT_TRUE(waitForNoPopup());
+    }
+
+    // The box that says a preset was not loaded, answered with Return; the sound stays.
+    void expectRefusal(const std::optional<juce::Rectangle<int>>& menu, const std::vector<float>& before,
+                       const juce::String& picture)
+    {
+        ASSERT_TRUE(waitForBoxAfter(menu)) << picture << ": no warning";
+        saveArtefact(picture);
+        ASSERT_TRUE(input->press(Key::returnKey));
+        ASSERT_TRUE(waitForNoPopup()) << picture << ": the warning stayed";
+        EXPECT_TRUE(sameValues(valuesOf(*plugin), before)) << picture << ": " << describe(*plugin);
+    }
+
+    bool nextTap = false;
+};
+
+TEST_F(EditorPresetFlows, ChoosingTheShownPresetOrDefaultAgainThrowsAwayTweaks)
+{
+    const auto panPulse = instanceWithPreset("Pan Pulse");
+    ASSERT_NE(panPulse, nullptr);
+    // Nothing is selected in a new editor: Pan Pulse is the eighth entry, after Default.
+    ASSERT_NO_FATAL_FAILURE(chooseFromPresetMenu(Key::down, 8));
+    expectValuesOf(*panPulse, "Pan Pulse chosen");
+
+    ASSERT_NO_FATAL_FAILURE(tapDepthOff());
+    saveArtefact("rechoose-pan-pulse-tweaked");
+
+    // The list opens on the selected entry; Return takes it again.
+    ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
+    ASSERT_TRUE(waitForPopup());
+    saveArtefact("rechoose-pan-pulse-menu");
+    ASSERT_TRUE(input->press(Key::returnKey));
+    ASSERT_TRUE(waitForNoPopup());
+    expectValuesOf(*panPulse, "Pan Pulse chosen again");
+    saveArtefact("rechoose-pan-pulse-restored");
+
+    // Default is seven entries above Pan Pulse.
+    ASSERT_NO_FATAL_FAILURE(chooseFromPresetMenu(Key::up, 7));
+    ASSERT_TRUE(waitFor([&] { return !sameValues(valuesOf(*plugin), valuesOf(*panPulse)); }))
+        << "Default changed nothing";
+    ASSERT_TRUE(editor->captureWhenSettled().isValid());
+    const auto defaults = valuesOf(*plugin);
+
+    ASSERT_NO_FATAL_FAILURE(tapDepthOff());
+    ASSERT_FALSE(sameValues(valuesOf(*plugin), defaults));
+    ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
+    ASSERT_TRUE(waitForPopup());
+    saveArtefact("rechoose-default-menu");
+    ASSERT_TRUE(input->press(Key::returnKey));
+    ASSERT_TRUE(waitForNoPopup());
+    EXPECT_TRUE(waitFor([&] { return sameValues(valuesOf(*plugin), defaults); }))
+        << "Default chosen again left " << describe(*plugin);
+    saveArtefact("rechoose-default-restored");
+}
+
+TEST_F(EditorPresetFlows, AfterADeletionAUserPresetCalledCustomIsNotTakenForTheShownName)
+{
+    const auto heavyQuarters = instanceWithPreset("Heavy Quarters");
+    const auto miniRiser = instanceWithPreset("Mini Riser");
+    const auto franticPulse = instanceWithPreset("Frantic Pulse");
+    ASSERT_TRUE(heavyQuarters && miniRiser && franticPulse);
+    copyIntoUserFolder("Heavy Quarters", "Custom");
+    auto doomed = copyIntoUserFolder("Mini Riser", "Doomed");
+
+    // User presets follow Default and the ten factory presets: Custom, then Doomed.
+    ASSERT_NO_FATAL_FAILURE(chooseFromPresetMenu(Key::down, 13));
+    expectValuesOf(*miniRiser, "Doomed chosen");
+    ASSERT_NO_FATAL_FAILURE(deleteCurrentUserPreset(doomed));
+    saveArtefact("custom-shown-after-deletion");
+
+    // Nothing is selected, so Next takes the first factory preset.
+    ASSERT_TRUE(input->click(canvas::nextPreset.getCentre()));
+    expectValuesOf(*franticPulse, "Next after the deletion");
+
+    // Doomed again, eleven entries below Frantic Pulse, and deleted again.
+    doomed = copyIntoUserFolder("Mini Riser", "Doomed");
+    ASSERT_NO_FATAL_FAILURE(chooseFromPresetMenu(Key::down, 11));
+    expectValuesOf(*miniRiser, "Doomed chosen again");
+    ASSERT_NO_FATAL_FAILURE(deleteCurrentUserPreset(doomed));
+
+    // "Custom" is not ticked, and choosing it loads it.
+    ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
+    ASSERT_TRUE(waitForPopup());
+    saveArtefact("custom-menu-after-deletion");
+    ASSERT_NO_FATAL_FAILURE(choosePopupEntryWithKeys(Key::down, 12));
+    expectValuesOf(*heavyQuarters, "the user preset Custom chosen");
+    saveArtefact("custom-chosen-after-deletion");
+}
+
+TEST_F(EditorPresetFlows, AFifoInThePresetFolderIsRefusedAtOnceWhereverItIsReached)
+{
+    ASSERT_TRUE(userPresetFolder().createDirectory());
+    const auto pipe = userPresetFolder().getChildFile("x.lumetto");
+    const ScopedFifo fifo(pipe);
+    ASSERT_TRUE(fifo.created());
+    const auto before = valuesOf(*plugin);
+
+    // Chosen: the twelfth entry, after Default and the ten factory presets.
+    ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
+    auto menu = waitForPopup();
+    ASSERT_TRUE(menu);
+    ASSERT_NO_FATAL_FAILURE(pressRepeatedly(Key::down, 12));
+    ASSERT_TRUE(input->press(Key::returnKey));
+    ASSERT_NO_FATAL_FAILURE(expectRefusal(menu, before, "fifo-chosen"));
+
+    // Stepped onto: with nothing selected, Previous takes the last entry.
+    ASSERT_TRUE(input->click(canvas::previousPreset.getCentre()));
+    ASSERT_NO_FATAL_FAILURE(expectRefusal(std::nullopt, before, "fifo-stepped-onto"));
+
+    // Imported: from nothing selected, Up passes Open user folder and lands on Import.
+    home.answerFileDialogsWith(pipe);
+    ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
+    menu = waitForPopup();
+    ASSERT_TRUE(menu);
+    ASSERT_NO_FATAL_FAILURE(pressRepeatedly(Key::up, 2));
+    ASSERT_TRUE(input->press(Key::returnKey));
+    ASSERT_NO_FATAL_FAILURE(expectRefusal(menu, before, "fifo-imported"));
+
+    EXPECT_FALSE(fifo.releasedAWaitingReader()) << "the FIFO was opened for reading and waited on";
+    EXPECT_EQ(userPresetFolder().findChildFiles(juce::File::findFilesAndDirectories, false).size(), 1);
+}
+} // namespace
+} // namespace e2e
