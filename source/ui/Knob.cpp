@@ -78,8 +78,10 @@ Knob::Knob(Processor& processor, Style& style, const char* parameterId, const ch
     };
     slider.updateText();
     if (isDrive)
-        slider.valueFromTextFunction = [&processor](const juce::String& text)
-        { return driveTextToValue(text, processor.getEngineSettings()); };
+        takeTypedTextWith([&processor](const juce::String& text)
+                          { return driveTextToValue(text, processor.getEngineSettings()); });
+    else
+        takeTypedNumbers();
 }
 
 Knob::~Knob()
@@ -125,12 +127,12 @@ void Knob::configureRate(Processor& processor, bool hzMode)
     if (hzMode)
     {
         slider.textFromValueFunction = hzValueToText;
-        slider.valueFromTextFunction = hzTextToValue;
+        takeTypedNumbers();
     }
     else
     {
         slider.textFromValueFunction = rateNameForIndex;
-        slider.valueFromTextFunction = rateIndexForName;
+        takeTypedTextWith([](const juce::String& text) { return std::optional(rateIndexForName(text)); });
     }
     slider.getProperties().set(PropertyKeys::hzMode, hzMode);
     slider.updateText();
@@ -163,5 +165,18 @@ void Knob::resized()
                         if (style != nullptr)
                             box.setFont(style->displayFont(layout.valueFontHeight));
                     });
+}
+
+void Knob::takeTypedTextWith(TextToValue conversion)
+{
+    // Text that does not read as a value hands the slider its current value, which it then keeps,
+    // showing that value again in place of the text.
+    slider.valueFromTextFunction = [this, conversion = std::move(conversion)](const juce::String& text)
+    { return conversion(text).value_or(slider.getValue()); };
+}
+
+void Knob::takeTypedNumbers()
+{
+    takeTypedTextWith([this](const juce::String& text) { return typedValue(text, slider.getRange()); });
 }
 } // namespace ui

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace
@@ -122,6 +124,57 @@ TEST_F(KnobTest, PlainKnobsTakeTypedTextThroughTheirParameter)
     EXPECT_FLOAT_EQ(plain("attack_ms"), 120.0f);
     type(*knob, "900");
     EXPECT_FLOAT_EQ(plain("attack_ms"), 250.0f);
+}
+
+TEST_F(KnobTest, TextThatIsNoFiniteNumberLeavesEveryKindOfKnobAsItWas)
+{
+    // Drive is linked at Build 50, so its box shows and takes a quarter of its own value.
+    setPlain("build_pct", 50.0f);
+    setPlain("drive_link", 1.0f);
+    struct Kind
+    {
+        const KnobKind& kind;
+        const char* id;
+        bool hz;
+        float start;
+        const char* startText;
+        float lowest;
+        float highest;
+    };
+    const Kind kinds[] = {
+        {attackKnob, "attack_ms", false, 12.0f, "12 ms", 0.5f, 250.0f},
+        {outputKnob, "output_db", false, -3.5f, "-3.5 dB", -24.0f, 6.0f},
+        {driveKnob, "drive_pct", false, 40.0f, "10 %", 0.0f, 100.0f},
+        {rateKnob, "rate_hz", true, 3.0f, "3.00 Hz", 0.01f, 40.0f},
+    };
+    constexpr auto unchanged = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<const char*, float> typed[] = {
+        {"nan", unchanged}, {"-nan", unchanged}, {"NAN %", unchanged}, {"abc", unchanged},
+        {"", unchanged},    {"  ", unchanged},   {"inf", 1.0f},        {"-inf", 0.0f},
+        {"1e999", 1.0f},    {"-1e999", 0.0f},    {"+inf", 1.0f},
+    };
+    for (const auto& k : kinds)
+    {
+        const auto knob = makeKnob(k.kind);
+        if (k.hz)
+            knob->configureRate(processor, true);
+        for (const auto& [text, end] : typed)
+        {
+            setPlain(k.id, k.start);
+            type(*knob, text);
+            // 1 stands for the top of the range, 0 for the bottom.
+            const auto expected = std::isnan(end) ? k.start : (end > 0.5f ? k.highest : k.lowest);
+            EXPECT_FLOAT_EQ(plain(k.id), expected) << k.kind.name << " \"" << text << '"';
+            if (std::isnan(end))
+            {
+                EXPECT_EQ(shown(*knob), k.startText) << k.kind.name << " \"" << text << '"';
+            }
+        }
+        // A number with its unit still works.
+        setPlain(k.id, k.start);
+        type(*knob, k.startText);
+        EXPECT_FLOAT_EQ(plain(k.id), k.start) << k.kind.name;
+    }
 }
 
 TEST_F(KnobTest, DriveShowsAndTakesTheDriveThatActsAtTheBuildSetting)
@@ -368,3 +421,4 @@ TEST_F(KnobTest, LayoutPlacesTheValueBoxInTheDisplayTypeface)
         EXPECT_FLOAT_EQ(font.getHeight(), layout.valueFontHeight * ui::Style::displayScale) << kind->name;
     }
 }
+
