@@ -36,6 +36,7 @@ private:
     using TextToValue = std::function<std::optional<double>(const juce::String&)>;
     void takeTypedTextWith(TextToValue conversion);
     void takeTypedNumbers();
+    void styleValueBox(juce::Label& box);
 
     juce::Label nameLabel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;

@@ -391,7 +391,8 @@ TEST_F(KnobTest, OnlyTappableKnobsTurnTheirTextsRed)
     EXPECT_EQ(valueBox(*depth)->findColour(juce::Label::textColourId).getARGB(), 0xffec625cu);
     depth->setInactive(false);
     EXPECT_EQ(nameLabel(*depth)->findColour(juce::Label::textColourId).getARGB(), 0xffb4c5ceu);
-    EXPECT_EQ(valueBox(*depth)->findColour(juce::Label::textColourId).getARGB(), 0xfff0f6ffu);
+    // Back in the value colour of every other knob.
+    EXPECT_EQ(valueBox(*depth)->findColour(juce::Label::textColourId).getARGB(), ui::Style::accentColour);
 
     for (const auto* kind : {&buildKnob, &driveKnob})
     {
@@ -422,3 +423,81 @@ TEST_F(KnobTest, LayoutPlacesTheValueBoxInTheDisplayTypeface)
     }
 }
 
+namespace
+{
+struct ValueBoxLook
+{
+    juce::Rectangle<int> bounds;
+    juce::String typeface;
+    float fontHeight;
+    juce::uint32 colour;
+
+    bool operator==(const ValueBoxLook&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ValueBoxLook& look)
+{
+    return out << look.bounds.toString() << " " << look.typeface << " " << look.fontHeight << " "
+               << juce::String::toHexString(look.colour);
+}
+} // namespace
+
+class KnobValueBox : public KnobTest
+{
+protected:
+    static ValueBoxLook lookOf(ui::Knob& knob)
+    {
+        const auto* box = valueBox(knob);
+        return {box->getBounds(), box->getFont().getTypefacePtr()->getName(), box->getFont().getHeight(),
+                box->findColour(juce::Label::textColourId).getARGB()};
+    }
+
+    // JUCE throws the value box away and builds a new one on any change of the slider's colours.
+    static void rebuildValueBox(ui::Knob& knob, juce::uint32 colour)
+    {
+        const juce::Component::SafePointer<juce::Label> old(valueBox(knob));
+        knob.slider.setColour(juce::Slider::textBoxHighlightColourId, juce::Colour(colour));
+        ASSERT_EQ(old.getComponent(), nullptr) << "the value box was not rebuilt";
+    }
+};
+
+TEST_F(KnobValueBox, KeepsTheKnobsLookWhenTheSliderRebuildsIt)
+{
+    for (const auto* kind : {&attackKnob, &depthKnob, &buildKnob, &outputKnob, &rateKnob})
+    {
+        const auto knob = makeKnob(*kind);
+        const auto before = lookOf(*knob);
+        const auto layout = ui::knobLayout(kind->name, kind->width, kind->height);
+        EXPECT_EQ(before,
+                  (ValueBoxLook{layout.valueBox, "Manrope", layout.valueFontHeight * ui::Style::displayScale,
+                                ui::Style::accentColour}))
+            << kind->name;
+        for (const auto colour : {0xff102030u, 0xff405060u})
+        {
+            ASSERT_NO_FATAL_FAILURE(rebuildValueBox(*knob, colour));
+            EXPECT_EQ(lookOf(*knob), before) << kind->name;
+        }
+        // A new look and feel builds a new box too.
+        knob->slider.sendLookAndFeelChange();
+        EXPECT_EQ(lookOf(*knob), before) << kind->name;
+    }
+}
+
+TEST_F(KnobValueBox, DepthTappedOffStaysRedAndComesBackInTheColourOfTheOthers)
+{
+    const auto attack = makeKnob(attackKnob);
+    const auto depth = makeKnob(depthKnob);
+    depth->slider.onTap = [] {};
+    const auto others = lookOf(*attack).colour;
+
+    depth->setInactive(true);
+    ASSERT_NO_FATAL_FAILURE(rebuildValueBox(*depth, 0xff102030u));
+    EXPECT_EQ(lookOf(*depth).colour, 0xffec625cu);
+
+    // The editor's refresh sets the slider's text colour as well, which rebuilds the box.
+    depth->slider.setColour(juce::Slider::textBoxTextColourId, juce::Colour(ui::Style::accentColour));
+    depth->setInactive(false);
+    EXPECT_EQ(lookOf(*depth).colour, others);
+    ASSERT_NO_FATAL_FAILURE(rebuildValueBox(*depth, 0xff405060u));
+    EXPECT_EQ(lookOf(*depth).colour, others);
+}
