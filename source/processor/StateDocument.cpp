@@ -262,6 +262,25 @@ double legalValue(const juce::RangedAudioParameter& parameter, double number)
     return value;
 }
 
+// The loader refuses a whole document for one value that is not a finite number, and the host's
+// project would then reopen with every setting lost. The tree can hold one the parameter itself
+// refused (it was written into the tree directly); the parameter's own value is written then.
+void makeValuesFinite(juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto child : state)
+    {
+        if (std::isfinite(static_cast<double>(child.getProperty("value"))))
+            continue;
+        if (const auto* parameter = parameters.getParameter(child.getProperty("id").toString()))
+        {
+            auto value = parameter->convertFrom0to1(parameter->getValue());
+            if (!std::isfinite(value))
+                value = parameter->convertFrom0to1(parameter->getDefaultValue());
+            child.setProperty("value", static_cast<double>(value), nullptr);
+        }
+    }
+}
+
 float restoredLastActiveDepth(const juce::ValueTree& document, float newDepth)
 {
     constexpr float fullDepth = 100.0f;
@@ -277,6 +296,7 @@ float restoredLastActiveDepth(const juce::ValueTree& document, float newDepth)
 void Processor::getStateInformation(juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
+    makeValuesFinite(state, parameters);
     state.setProperty("lastActiveDepth", static_cast<double>(lastActiveDepth.load()), nullptr);
     state.setProperty("schemaVersion", StateDocument::currentSchema, nullptr);
     state.setProperty("independentPan", flagText(independentPan.load()), nullptr);

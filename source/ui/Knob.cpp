@@ -14,7 +14,6 @@ namespace ui
 namespace
 {
 constexpr juce::uint32 inactiveTextColour = 0xffec625c;
-constexpr juce::uint32 activeValueColour = 0xfff0f6ff;
 constexpr juce::uint32 dividerColour = 0xff667580;
 
 constexpr double rateHzDefault = 2.0;
@@ -53,6 +52,8 @@ Knob::Knob(Processor& processor, Style& style, const char* parameterId, const ch
     const auto isDrive = identifier == ParameterIds::drivePct;
     const auto isDecibel = juce::String(suffix) == "dB";
 
+    slider.onValueBoxPlaced = [this](juce::Label& box) { styleValueBox(box); };
+
     nameLabel.setText(juce::String(name).toUpperCase(), juce::dontSendNotification);
     nameLabel.setJustificationType(juce::Justification::centred);
     nameLabel.setFont(style.displayFont(10.5f).withExtraKerningFactor(0.16f));
@@ -78,8 +79,10 @@ Knob::Knob(Processor& processor, Style& style, const char* parameterId, const ch
     };
     slider.updateText();
     if (isDrive)
-        slider.valueFromTextFunction = [&processor](const juce::String& text)
-        { return driveTextToValue(text, processor.getEngineSettings()); };
+        takeTypedTextWith([&processor](const juce::String& text)
+                          { return driveTextToValue(text, processor.getEngineSettings()); });
+    else
+        takeTypedNumbers();
 }
 
 Knob::~Knob()
@@ -101,12 +104,7 @@ void Knob::setInactive(bool shouldBeInactive)
     {
         nameLabel.setColour(juce::Label::textColourId,
                             juce::Colour(inactive ? inactiveTextColour : Style::labelColour));
-        forEachValueBox(slider,
-                        [this](juce::Label& box)
-                        {
-                            box.setColour(juce::Label::textColourId,
-                                          juce::Colour(inactive ? inactiveTextColour : activeValueColour));
-                        });
+        forEachValueBox(slider, [this](juce::Label& box) { styleValueBox(box); });
     }
     slider.repaint();
     repaint();
@@ -125,12 +123,12 @@ void Knob::configureRate(Processor& processor, bool hzMode)
     if (hzMode)
     {
         slider.textFromValueFunction = hzValueToText;
-        slider.valueFromTextFunction = hzTextToValue;
+        takeTypedNumbers();
     }
     else
     {
         slider.textFromValueFunction = rateNameForIndex;
-        slider.valueFromTextFunction = rateIndexForName;
+        takeTypedTextWith([](const juce::String& text) { return std::optional(rateIndexForName(text)); });
     }
     slider.getProperties().set(PropertyKeys::hzMode, hzMode);
     slider.updateText();
@@ -153,15 +151,37 @@ void Knob::resized()
     slider.setBounds(layout.slider);
     nameLabel.setVisible(layout.nameShown);
     nameLabel.setBounds(layout.nameLabel);
+    // The slider places its box only when its own size changes.
+    forEachValueBox(slider, [this](juce::Label& box) { styleValueBox(box); });
+}
 
-    // Runs after the slider has placed its own value box, so these bounds and this font win.
-    const auto* style = dynamic_cast<const Style*>(&slider.getLookAndFeel());
-    forEachValueBox(slider,
-                    [&](juce::Label& box)
-                    {
-                        box.setBounds(layout.valueBox);
-                        if (style != nullptr)
-                            box.setFont(style->displayFont(layout.valueFontHeight));
-                    });
+void Knob::takeTypedTextWith(TextToValue conversion)
+{
+    // Text that does not read as a value hands the slider its current value, which it then keeps,
+    // showing that value again in place of the text.
+    slider.valueFromTextFunction = [this, conversion = std::move(conversion)](const juce::String& text)
+    { return conversion(text).value_or(slider.getValue()); };
+}
+
+void Knob::takeTypedNumbers()
+{
+    takeTypedTextWith([this](const juce::String& text) { return typedValue(text, slider.getRange()); });
+}
+
+void Knob::styleValueBox(juce::Label& box)
+{
+    // The slider's default place and the Style's default font give way to the knob's layout.
+    const auto layout = knobLayout(slider.getName(), getWidth(), getHeight());
+    box.setBounds(layout.valueBox);
+    if (const auto* style = dynamic_cast<const Style*>(&slider.getLookAndFeel()))
+        box.setFont(style->displayFont(layout.valueFontHeight));
+    const auto tappedOff = inactive && slider.onTap;
+    box.setColour(juce::Label::textColourId, tappedOff
+                                                 ? juce::Colour(inactiveTextColour)
+                                                 : slider.findColour(juce::Slider::textBoxTextColourId));
+    // At a window scale that puts the box's edges between pixels, the typing field paints a row of
+    // pixels that the box's own repaint does not cover; when the value stays, nothing else
+    // repaints it and the row would linger as a dark line under the box.
+    box.onEditorHide = [this] { repaint(); };
 }
 } // namespace ui

@@ -4,7 +4,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class Processor;
 
@@ -31,6 +33,11 @@ public:
     TapSlider slider;
 
 private:
+    using TextToValue = std::function<std::optional<double>(const juce::String&)>;
+    void takeTypedTextWith(TextToValue conversion);
+    void takeTypedNumbers();
+    void styleValueBox(juce::Label& box);
+
     juce::Label nameLabel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     bool inactive = false;

@@ -24,12 +24,33 @@ juce::String driveValueToText(double value, const EngineSettings& settings)
     return valueToText(value * driveLinkFactor(settings), false);
 }
 
-double driveTextToValue(const juce::String& text, const EngineSettings& settings)
+std::optional<double> typedNumber(const juce::String& text)
 {
+    auto cursor = text.getCharPointer();
+    const auto start = cursor.findEndOfWhitespace();
+    const auto number = juce::CharacterFunctions::readDoubleValue(cursor);
+    // The reader leaves the cursor at the first non-blank character when it found no number.
+    if (cursor == start || std::isnan(number))
+        return std::nullopt;
+    return number;
+}
+
+std::optional<double> typedValue(const juce::String& text, juce::Range<double> range)
+{
+    const auto number = typedNumber(text);
+    if (!number)
+        return std::nullopt;
+    return range.clipValue(*number);
+}
+
+std::optional<double> driveTextToValue(const juce::String& text, const EngineSettings& settings)
+{
+    const auto typed = typedNumber(text);
+    if (!typed)
+        return std::nullopt;
     const auto factor = driveLinkFactor(settings);
-    const auto typed = text.getDoubleValue();
     // With Build at 0 a linked drive has no effect; the typed amount is taken as it is.
-    const auto value = factor > 0.000001 ? typed / factor : typed;
+    const auto value = factor > 0.000001 ? *typed / factor : *typed;
     return juce::jlimit(0.0, 100.0, value);
 }
 
@@ -51,10 +72,5 @@ double rateIndexForName(const juce::String& text)
 juce::String hzValueToText(double value)
 {
     return juce::String(value, 2);
-}
-
-double hzTextToValue(const juce::String& text)
-{
-    return text.getDoubleValue();
 }
 } // namespace ui

@@ -47,4 +47,14 @@ bool TapSlider::keyPressed(const juce::KeyPress& key)
         return false;
     return juce::Slider::keyPressed(key);
 }
+
+void TapSlider::resized()
+{
+    juce::Slider::resized();
+    if (!onValueBoxPlaced)
+        return;
+    for (auto* child : getChildren())
+        if (auto* box = dynamic_cast<juce::Label*>(child))
+            onValueBoxPlaced(*box);
+}
 } // namespace ui

@@ -18,8 +18,14 @@ public:
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
     bool keyPressed(const juce::KeyPress& key) override;
+    void resized() override;
 
     std::function<void()> onTap;
+
+    // Runs whenever the slider has placed its value box. JUCE throws the box away and builds a new
+    // one from the look and feel on every change of the slider's colours, style or look and feel,
+    // and places it after every such build; this lets the owner give each new box its own look.
+    std::function<void(juce::Label&)> onValueBoxPlaced;
 
 private:
     bool dragged = false;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace
@@ -122,6 +124,57 @@ TEST_F(KnobTest, PlainKnobsTakeTypedTextThroughTheirParameter)
     EXPECT_FLOAT_EQ(plain("attack_ms"), 120.0f);
     type(*knob, "900");
     EXPECT_FLOAT_EQ(plain("attack_ms"), 250.0f);
+}
+
+TEST_F(KnobTest, TextThatIsNoFiniteNumberLeavesEveryKindOfKnobAsItWas)
+{
+    // Drive is linked at Build 50, so its box shows and takes a quarter of its own value.
+    setPlain("build_pct", 50.0f);
+    setPlain("drive_link", 1.0f);
+    struct Kind
+    {
+        const KnobKind& kind;
+        const char* id;
+        bool hz;
+        float start;
+        const char* startText;
+        float lowest;
+        float highest;
+    };
+    const Kind kinds[] = {
+        {attackKnob, "attack_ms", false, 12.0f, "12 ms", 0.5f, 250.0f},
+        {outputKnob, "output_db", false, -3.5f, "-3.5 dB", -24.0f, 6.0f},
+        {driveKnob, "drive_pct", false, 40.0f, "10 %", 0.0f, 100.0f},
+        {rateKnob, "rate_hz", true, 3.0f, "3.00 Hz", 0.01f, 40.0f},
+    };
+    constexpr auto unchanged = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<const char*, float> typed[] = {
+        {"nan", unchanged}, {"-nan", unchanged}, {"NAN %", unchanged}, {"abc", unchanged},
+        {"", unchanged},    {"  ", unchanged},   {"inf", 1.0f},        {"-inf", 0.0f},
+        {"1e999", 1.0f},    {"-1e999", 0.0f},    {"+inf", 1.0f},
+    };
+    for (const auto& k : kinds)
+    {
+        const auto knob = makeKnob(k.kind);
+        if (k.hz)
+            knob->configureRate(processor, true);
+        for (const auto& [text, end] : typed)
+        {
+            setPlain(k.id, k.start);
+            type(*knob, text);
+            // 1 stands for the top of the range, 0 for the bottom.
+            const auto expected = std::isnan(end) ? k.start : (end > 0.5f ? k.highest : k.lowest);
+            EXPECT_FLOAT_EQ(plain(k.id), expected) << k.kind.name << " \"" << text << '"';
+            if (std::isnan(end))
+            {
+                EXPECT_EQ(shown(*knob), k.startText) << k.kind.name << " \"" << text << '"';
+            }
+        }
+        // A number with its unit still works.
+        setPlain(k.id, k.start);
+        type(*knob, k.startText);
+        EXPECT_FLOAT_EQ(plain(k.id), k.start) << k.kind.name;
+    }
 }
 
 TEST_F(KnobTest, DriveShowsAndTakesTheDriveThatActsAtTheBuildSetting)
@@ -338,7 +391,8 @@ TEST_F(KnobTest, OnlyTappableKnobsTurnTheirTextsRed)
     EXPECT_EQ(valueBox(*depth)->findColour(juce::Label::textColourId).getARGB(), 0xffec625cu);
     depth->setInactive(false);
     EXPECT_EQ(nameLabel(*depth)->findColour(juce::Label::textColourId).getARGB(), 0xffb4c5ceu);
-    EXPECT_EQ(valueBox(*depth)->findColour(juce::Label::textColourId).getARGB(), 0xfff0f6ffu);
+    // Back in the value colour of every other knob.
+    EXPECT_EQ(valueBox(*depth)->findColour(juce::Label::textColourId).getARGB(), ui::Style::accentColour);
 
     for (const auto* kind : {&buildKnob, &driveKnob})
     {
@@ -367,4 +421,83 @@ TEST_F(KnobTest, LayoutPlacesTheValueBoxInTheDisplayTypeface)
         EXPECT_EQ(font.getTypefacePtr()->getName(), "Manrope") << kind->name;
         EXPECT_FLOAT_EQ(font.getHeight(), layout.valueFontHeight * ui::Style::displayScale) << kind->name;
     }
+}
+
+namespace
+{
+struct ValueBoxLook
+{
+    juce::Rectangle<int> bounds;
+    juce::String typeface;
+    float fontHeight;
+    juce::uint32 colour;
+
+    bool operator==(const ValueBoxLook&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ValueBoxLook& look)
+{
+    return out << look.bounds.toString() << " " << look.typeface << " " << look.fontHeight << " "
+               << juce::String::toHexString(look.colour);
+}
+} // namespace
+
+class KnobValueBox : public KnobTest
+{
+protected:
+    static ValueBoxLook lookOf(ui::Knob& knob)
+    {
+        const auto* box = valueBox(knob);
+        return {box->getBounds(), box->getFont().getTypefacePtr()->getName(), box->getFont().getHeight(),
+                box->findColour(juce::Label::textColourId).getARGB()};
+    }
+
+    // JUCE throws the value box away and builds a new one on any change of the slider's colours.
+    static void rebuildValueBox(ui::Knob& knob, juce::uint32 colour)
+    {
+        const juce::Component::SafePointer<juce::Label> old(valueBox(knob));
+        knob.slider.setColour(juce::Slider::textBoxHighlightColourId, juce::Colour(colour));
+        ASSERT_EQ(old.getComponent(), nullptr) << "the value box was not rebuilt";
+    }
+};
+
+TEST_F(KnobValueBox, KeepsTheKnobsLookWhenTheSliderRebuildsIt)
+{
+    for (const auto* kind : {&attackKnob, &depthKnob, &buildKnob, &outputKnob, &rateKnob})
+    {
+        const auto knob = makeKnob(*kind);
+        const auto before = lookOf(*knob);
+        const auto layout = ui::knobLayout(kind->name, kind->width, kind->height);
+        EXPECT_EQ(before,
+                  (ValueBoxLook{layout.valueBox, "Manrope", layout.valueFontHeight * ui::Style::displayScale,
+                                ui::Style::accentColour}))
+            << kind->name;
+        for (const auto colour : {0xff102030u, 0xff405060u})
+        {
+            ASSERT_NO_FATAL_FAILURE(rebuildValueBox(*knob, colour));
+            EXPECT_EQ(lookOf(*knob), before) << kind->name;
+        }
+        // A new look and feel builds a new box too.
+        knob->slider.sendLookAndFeelChange();
+        EXPECT_EQ(lookOf(*knob), before) << kind->name;
+    }
+}
+
+TEST_F(KnobValueBox, DepthTappedOffStaysRedAndComesBackInTheColourOfTheOthers)
+{
+    const auto attack = makeKnob(attackKnob);
+    const auto depth = makeKnob(depthKnob);
+    depth->slider.onTap = [] {};
+    const auto others = lookOf(*attack).colour;
+
+    depth->setInactive(true);
+    ASSERT_NO_FATAL_FAILURE(rebuildValueBox(*depth, 0xff102030u));
+    EXPECT_EQ(lookOf(*depth).colour, 0xffec625cu);
+
+    // The editor's refresh sets the slider's text colour as well, which rebuilds the box.
+    depth->slider.setColour(juce::Slider::textBoxTextColourId, juce::Colour(ui::Style::accentColour));
+    depth->setInactive(false);
+    EXPECT_EQ(lookOf(*depth).colour, others);
+    ASSERT_NO_FATAL_FAILURE(rebuildValueBox(*depth, 0xff405060u));
+    EXPECT_EQ(lookOf(*depth).colour, others);
 }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 namespace
 {
+constexpr std::nullopt_t nullopt = std::nullopt;
+
 EngineSettings linkedAt(double buildPct, bool linked = true)
 {
     EngineSettings settings;
@@ -63,15 +68,65 @@ TEST(KnobText, DriveShowsAndTakesTheDriveThatActsAtTheBuildSetting)
         double buildPct;
         bool linked;
         const char* text;
-        double expected;
+        std::optional<double> expected;
     };
     const Typed typed[] = {
-        {50.0, true, "20", 80.0},   {50.0, true, "50", 100.0},     {0.0, true, "20", 20.0},
-        {75.0, false, "35", 35.0},  {75.0, false, "250", 100.0},   {75.0, false, "-5", 0.0},
-        {50.0, true, "hello", 0.0}, {100.0, true, "12.5 %", 12.5},
+        {50.0, true, "20", 80.0},       {50.0, true, "50", 100.0},     {0.0, true, "20", 20.0},
+        {75.0, false, "35", 35.0},      {75.0, false, "250", 100.0},   {75.0, false, "-5", 0.0},
+        {50.0, true, "hello", nullopt}, {100.0, true, "12.5 %", 12.5}, {50.0, true, "nan", nullopt},
+        {50.0, true, "-nan", nullopt},  {50.0, true, "inf", 100.0},    {50.0, true, "-inf", 0.0},
+        {50.0, true, "1e999", 100.0},   {50.0, true, "", nullopt},     {0.0, true, "nan", nullopt},
+        {0.0, true, "inf", 100.0},      {75.0, false, "-1e999", 0.0},  {50.0, true, " 5 %", 20.0},
     };
     for (const auto& c : typed)
-        EXPECT_DOUBLE_EQ(ui::driveTextToValue(c.text, linkedAt(c.buildPct, c.linked)), c.expected) << c.text;
+        EXPECT_EQ(ui::driveTextToValue(c.text, linkedAt(c.buildPct, c.linked)), c.expected)
+            << '"' << c.text << "\" at Build " << c.buildPct;
+}
+
+TEST(KnobText, TypedTextGivesAFiniteValueInTheRangeOrNone)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* text;
+        std::optional<double> number; // as read
+        std::optional<double> attack; // limited to 0.5 .. 250
+        std::optional<double> output; // limited to -24 .. 6
+        std::optional<double> rateHz; // limited to 0.01 .. 40
+    };
+    const Case cases[] = {
+        {"nan", nullopt, nullopt, nullopt, nullopt},
+        {"NaN", nullopt, nullopt, nullopt, nullopt},
+        {"-nan", nullopt, nullopt, nullopt, nullopt},
+        {"nan %", nullopt, nullopt, nullopt, nullopt},
+        {"abc", nullopt, nullopt, nullopt, nullopt},
+        {"", nullopt, nullopt, nullopt, nullopt},
+        {"   ", nullopt, nullopt, nullopt, nullopt},
+        {"-", nullopt, nullopt, nullopt, nullopt},
+        {".", nullopt, nullopt, nullopt, nullopt},
+        {"ms 12", nullopt, nullopt, nullopt, nullopt},
+        {"inf", inf, 250.0, 6.0, 40.0},
+        {"-inf", -inf, 0.5, -24.0, 0.01},
+        {"Infinity", inf, 250.0, 6.0, 40.0},
+        {"1e999", inf, 250.0, 6.0, 40.0},
+        {"-1e999", -inf, 0.5, -24.0, 0.01},
+        {"1e-999", 0.0, 0.5, 0.0, 0.01},
+        {"50 %", 50.0, 50.0, 6.0, 40.0},
+        {"12 ms", 12.0, 12.0, 6.0, 12.0},
+        {" 3.5", 3.5, 3.5, 3.5, 3.5},
+        {"+2", 2.0, 2.0, 2.0, 2.0},
+        {"-3.5 dB", -3.5, 0.5, -3.5, 0.01},
+        {"0", 0.0, 0.5, 0.0, 0.01},
+        {".25", 0.25, 0.5, 0.25, 0.25},
+        {"120", 120.0, 120.0, 6.0, 40.0},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(ui::typedNumber(c.text), c.number) << '"' << c.text << '"';
+        EXPECT_EQ(ui::typedValue(c.text, {0.5, 250.0}), c.attack) << '"' << c.text << '"';
+        EXPECT_EQ(ui::typedValue(c.text, {-24.0, 6.0}), c.output) << '"' << c.text << '"';
+        EXPECT_EQ(ui::typedValue(c.text, {0.01, 40.0}), c.rateHz) << '"' << c.text << '"';
+    }
 }
 
 TEST(KnobText, SyncRatesByNameAndIndex)
@@ -90,11 +145,9 @@ TEST(KnobText, SyncRatesByNameAndIndex)
         EXPECT_EQ(ui::rateNameForIndex(value), name) << value;
 }
 
-TEST(KnobText, HzShowsTwoDecimalsAndTakesTheLeadingNumber)
+TEST(KnobText, HzShowsTwoDecimals)
 {
     EXPECT_EQ(ui::hzValueToText(2.0), "2.00");
     EXPECT_EQ(ui::hzValueToText(0.01), "0.01");
     EXPECT_EQ(ui::hzValueToText(13.456), "13.46");
-    EXPECT_DOUBLE_EQ(ui::hzTextToValue("4.5 Hz"), 4.5);
-    EXPECT_DOUBLE_EQ(ui::hzTextToValue("fast"), 0.0);
 }
