@@ -35,18 +35,20 @@ juce::TextEditor* FocusKeeper::fieldMissingTheFocus() const
     // Tabbing to a dialog's buttons keeps the focus inside it.
     if (modal->hasKeyboardFocus(true))
         return nullptr;
-    // Taking the focus back from another window would steal it from the host or the user.
-    if (const auto* peer = owner.getPeer(); peer == nullptr || !peer->isFocused())
-        return nullptr;
     return textFieldOf(*modal);
 }
 
 void FocusKeeper::globalFocusChanged(juce::Component*)
 {
+    // Taking the focus back from another window would steal it from the host or the user.
+    if (const auto* peer = owner.getPeer(); peer == nullptr || !peer->isFocused())
+        return;
     if (auto* field = fieldMissingTheFocus())
         field->grabKeyboardFocus();
 }
 
+// A key that reached the window shows that the user is typing here, even when X has not given
+// the window the focus itself (keys go to the window under the pointer then).
 bool FocusKeeper::passOnStrayKey(const juce::KeyPress& key)
 {
     auto* const field = fieldMissingTheFocus();

@@ -28,7 +28,7 @@ public:
 
 private:
     void globalFocusChanged(juce::Component* focused) override;
-    // The field that should hold the focus and does not, while the window holds it.
+    // The field of the editor's modal component, when the focus is outside that component.
     juce::TextEditor* fieldMissingTheFocus() const;
 
     juce::Component& owner;

@@ -46,6 +46,20 @@ constexpr Point nextTo(Point p)
 constexpr Point blankSpot{20.0f, 450.0f};
 } // namespace canvas
 
+// The value boxes on the design canvas: the four pulse-shape knobs' boxes sit 154 pixels below
+// their knobs' tops, Drive's 131, Output's 93 and Rate's 188.
+namespace valueBoxes
+{
+using Area = juce::Rectangle<float>;
+inline const Area attack{277, 543, 124, 22};
+inline const Area release{407, 543, 124, 22};
+inline const Area length{537, 543, 124, 22};
+inline const Area depth{668, 543, 124, 22};
+inline const Area drive{1035, 467, 117, 22};
+inline const Area output{1020, 713, 111, 22};
+inline const Area rate{45, 527, 204, 22};
+} // namespace valueBoxes
+
 // The size of the manual call-out's button, and where JUCE's call-out puts it for the manual
 // link on the canvas: JUCE's own placement, computed here on a canvas of the same size.
 constexpr int calloutButtonWidth = 132;

@@ -9,9 +9,7 @@ namespace e2e
 {
 namespace
 {
-// The value boxes under the dials, and the save panel's name field, on the design canvas.
-constexpr Point depthValueBox{730.0f, 553.0f};
-constexpr Point lengthValueBox{599.0f, 553.0f};
+// The save panel's name field, right of the proposed name, on the design canvas.
 constexpr Point nameFieldEnd{640.0f, 205.0f};
 
 // A menu entry's height and the menu's border on the design canvas; menus scale with the window.
@@ -61,8 +59,8 @@ protected:
 
     void expectTypingWorks()
     {
-        ASSERT_NO_FATAL_FAILURE(typeIntoValueBox(depthValueBox, "depth_pct", "30"));
-        ASSERT_NO_FATAL_FAILURE(typeIntoValueBox(lengthValueBox, "length_pct", "40"));
+        ASSERT_NO_FATAL_FAILURE(typeIntoValueBox(valueBoxes::depth.getCentre(), "depth_pct", "30"));
+        ASSERT_NO_FATAL_FAILURE(typeIntoValueBox(valueBoxes::length.getCentre(), "length_pct", "40"));
     }
 
     juce::Rectangle<int> openPopup(const canvas::Area& opener)
@@ -86,9 +84,10 @@ protected:
         // A menu takes no click in its first quarter of a second, which no hand is quick enough
         // to notice.
         display::pumpMessagesFor(menuClickDelayMs);
-        ASSERT_TRUE(input->clickOnScreen(entryFromBottom(menu, indexFromBottom)));
-        ASSERT_TRUE(waitForNoPopup()) << "the popup stayed open: " << menu.toString() << " clicked at "
-                                      << entryFromBottom(menu, indexFromBottom).toString();
+        const auto entry = entryFromBottom(menu, indexFromBottom);
+        ASSERT_TRUE(input->clickOnScreen(entry));
+        ASSERT_TRUE(waitForNoPopup())
+            << "the popup stayed open: " << menu.toString() << " clicked at " << entry.toString();
     }
 
     void openSavePanelWithTheMouse()
@@ -124,9 +123,8 @@ TEST_P(EditorKeyboardAfterMenus, TypingIntoAValueBoxWorksAfterTheMenuCloses)
         ASSERT_NO_FATAL_FAILURE(choosePopupEntryWithKeys(Key::down, 1));
         break;
     case Closing::click:
-        // The last entry of the short menus; the preset menu's Save preset..., whose panel a
-        // click on a value box's place would then hit, is left for the save tests below.
-        ASSERT_NO_FATAL_FAILURE(chooseWithTheMouse(menu, popup.opener == &canvas::presetMenu ? 1 : 0));
+        // The last entry: the preset menu's Open user folder, which starts the stand-in opener.
+        ASSERT_NO_FATAL_FAILURE(chooseWithTheMouse(menu, 0));
         break;
     }
     ASSERT_NO_FATAL_FAILURE(expectTypingWorks());
@@ -199,10 +197,7 @@ TEST_P(EditorSavePanelKeyboard, APresetChosenFromTheMenuIsSavedUnderTheTypedName
     ASSERT_NO_FATAL_FAILURE(setFromHost("attack_ms", "31"));
 
     ASSERT_NO_FATAL_FAILURE(openSavePanelWithTheMouse());
-    // The proposal is selected, so typing at once replaces it; a click right of its end puts
-    // the caret there, so typing adds to it.
-    const auto typed = (clickIntoField ? " clicked at " : "Typed at ") + juce::String(width);
-    const auto name = clickIntoField ? "My preset" + typed : typed;
+    const auto typed = (clickIntoField ? "clicked at " : "typed at ") + juce::String(width);
     if (clickIntoField)
     {
         ASSERT_TRUE(input->click(nameFieldEnd));
@@ -211,9 +206,16 @@ TEST_P(EditorSavePanelKeyboard, APresetChosenFromTheMenuIsSavedUnderTheTypedName
     saveArtefact("save-panel-" + juce::String(width) + (clickIntoField ? "-clicked" : "-at-once"));
     ASSERT_TRUE(input->press(Key::returnKey));
 
-    const auto saved = userPresetFolder().getChildFile(name + ".lumetto");
-    ASSERT_TRUE(waitFor([&] { return saved.existsAsFile(); })) << "no " << saved.getFullPathName();
-    EXPECT_EQ(userPresetFolder().getNumberOfChildFiles(juce::File::findFiles), 1);
+    // The proposal is selected when the field takes the focus, so typing at once replaces it. A
+    // click into a field that already has the focus puts the caret at the end instead, where the
+    // typing goes; with a window manager the click may be what gives the field the focus.
+    ASSERT_TRUE(waitFor([&] { return userPresetFolder().getNumberOfChildFiles(juce::File::findFiles) > 0; }))
+        << "nothing saved";
+    const auto files = userPresetFolder().findChildFiles(juce::File::findFiles, false);
+    ASSERT_EQ(files.size(), 1);
+    const auto& saved = files.getFirst();
+    const auto name = saved.getFileNameWithoutExtension();
+    EXPECT_TRUE(clickIntoField ? (name == typed || name == "My preset" + typed) : name == typed) << name;
     juce::MemoryBlock contents;
     ASSERT_TRUE(saved.loadFileAsData(contents));
     const auto state = host::stripJuceTrailer(plugin->getComponentState());

@@ -13,20 +13,6 @@ namespace e2e
 {
 namespace
 {
-// The value boxes on the design canvas: the four pulse-shape knobs' boxes sit 154 pixels below
-// their knobs' tops, Drive's 131, Output's 93 and Rate's 188.
-namespace box
-{
-using Area = juce::Rectangle<float>;
-inline const Area attack{277, 543, 124, 22};
-inline const Area release{407, 543, 124, 22};
-inline const Area length{537, 543, 124, 22};
-inline const Area depth{668, 543, 124, 22};
-inline const Area drive{1035, 467, 117, 22};
-inline const Area output{1020, 713, 111, 22};
-inline const Area rate{45, 527, 204, 22};
-} // namespace box
-
 // Every parameter's value as the state document in this component state holds it: the text of
 // each PARAM entry ("nan" for a value that is not a number), by identifier.
 std::map<juce::String, juce::String> valueTexts(const juce::MemoryBlock& componentState)
@@ -65,7 +51,7 @@ class EditorValueBoxes : public EditorFlows
 protected:
     // The box and a few pixels beside and below it, as the screen shows it now. Not above: the
     // dial's focus ring comes close there.
-    juce::Image pictureOf(const box::Area& valueBox) const
+    juce::Image pictureOf(const valueBoxes::Area& valueBox) const
     {
         const auto picture = editor->capture();
         const auto scale = static_cast<float>(picture.getWidth()) / host::InputDriver::designWidth;
@@ -75,7 +61,7 @@ protected:
 
     // Clicks the box, which opens it for typing with its text selected, types over it and
     // presses Return, as a person does.
-    void typeInto(const box::Area& valueBox, const juce::String& text)
+    void typeInto(const valueBoxes::Area& valueBox, const juce::String& text)
     {
         ASSERT_TRUE(input->click(valueBox.getCentre()));
         ASSERT_TRUE(input->type(text)) << text;
@@ -87,7 +73,7 @@ struct Knob
 {
     const char* name;
     const char* id;
-    box::Area valueBox;
+    valueBoxes::Area valueBox;
     double lowest;
     double highest;
     const char* goodText;
@@ -97,13 +83,13 @@ struct Knob
 // Drive is linked to Build at its default 75 %, so its box takes the drive that acts there:
 // typing 9 sets the knob to 9 / 0.5625 = 16.
 const Knob knobs[] = {
-    {"Attack", "attack_ms", box::attack, 0.5, 250.0, "12.5", 12.5},
-    {"Release", "release_ms", box::release, 0.5, 500.0, "80 ms", 80.0},
-    {"Length", "length_pct", box::length, 5.0, 100.0, "40", 40.0},
-    {"Depth", "depth_pct", box::depth, 0.0, 100.0, "50 %", 50.0},
-    {"Output", "output_db", box::output, -24.0, 6.0, "-7.5", -7.5},
-    {"Drive", "drive_pct", box::drive, 0.0, 100.0, "9", 16.0},
-    {"Rate", "rate_hz", box::rate, 0.01, 40.0, "3.25", 3.25},
+    {"Attack", "attack_ms", valueBoxes::attack, 0.5, 250.0, "12.5", 12.5},
+    {"Release", "release_ms", valueBoxes::release, 0.5, 500.0, "80 ms", 80.0},
+    {"Length", "length_pct", valueBoxes::length, 5.0, 100.0, "40", 40.0},
+    {"Depth", "depth_pct", valueBoxes::depth, 0.0, 100.0, "50 %", 50.0},
+    {"Output", "output_db", valueBoxes::output, -24.0, 6.0, "-7.5", -7.5},
+    {"Drive", "drive_pct", valueBoxes::drive, 0.0, 100.0, "9", 16.0},
+    {"Rate", "rate_hz", valueBoxes::rate, 0.01, 40.0, "3.25", 3.25},
 };
 
 TEST_F(EditorValueBoxes, TextThatIsNoFiniteNumberLeavesTheValueAndTheSavedStateLoadsWhole)
@@ -164,7 +150,7 @@ TEST_F(EditorValueBoxes, TextThatIsNoFiniteNumberLeavesTheValueAndTheSavedStateL
     // As the work was lost before: the last text typed is not a number, then the host saves, and
     // the project is opened again in a new instance.
     ASSERT_NO_FATAL_FAILURE(goodTextsTaken());
-    ASSERT_NO_FATAL_FAILURE(typeInto(box::attack, "nan"));
+    ASSERT_NO_FATAL_FAILURE(typeInto(valueBoxes::attack, "nan"));
     saveArtefact("value-box-after-nan");
     const auto saved = valueTexts(plugin->getComponentState());
     ASSERT_EQ(saved.size(), 21u);
@@ -177,7 +163,7 @@ TEST_F(EditorValueBoxes, TextThatIsNoFiniteNumberLeavesTheValueAndTheSavedStateL
 }
 
 // The colour of a value box's text: the brightest of its pixels, where the glyphs are solid.
-juce::Colour valueTextColour(const juce::Image& picture, const box::Area& valueBox)
+juce::Colour valueTextColour(const juce::Image& picture, const valueBoxes::Area& valueBox)
 {
     const auto scale = static_cast<float>(picture.getWidth()) / host::InputDriver::designWidth;
     const auto area = (valueBox * scale).toNearestInt().getIntersection(picture.getBounds());
@@ -222,12 +208,12 @@ protected:
             [&]
             {
                 const auto picture = editor->capture();
-                const auto depth = valueTextColour(picture, box::depth);
+                const auto depth = valueTextColour(picture, valueBoxes::depth);
                 seen = "Depth " + depth.toDisplayString(false);
                 bool all = true;
                 for (const auto& [name, area] :
-                     {std::pair{"Attack", box::attack}, std::pair{"Release", box::release},
-                      std::pair{"Length", box::length}})
+                     {std::pair{"Attack", valueBoxes::attack}, std::pair{"Release", valueBoxes::release},
+                      std::pair{"Length", valueBoxes::length}})
                 {
                     const auto other = valueTextColour(picture, area);
                     seen << ", " << name << " " << other.toDisplayString(false);
@@ -251,7 +237,7 @@ TEST_F(EditorValueBoxColours, DepthsValueTextKeepsTheColourOfTheOthersAfterThePu
     EXPECT_TRUE(waitFor(
         [this]
         {
-            const auto colour = valueTextColour(editor->capture(), box::depth);
+            const auto colour = valueTextColour(editor->capture(), valueBoxes::depth);
             return colour.getRed() > colour.getBlue() + 60;
         }))
         << "Depth's value text did not turn red";
