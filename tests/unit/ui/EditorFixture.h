@@ -26,6 +26,17 @@ template <typename C = juce::Component> C* findControl(juce::Component& root, co
     return nullptr;
 }
 
+// The popup menu while one shows: the modal component that is no message box.
+inline juce::Component* showingMenu()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modal.getNumModalComponents(); ++i)
+        if (auto* component = modal.getModalComponent(i);
+            dynamic_cast<juce::AlertWindow*>(component) == nullptr)
+            return component;
+    return nullptr;
+}
+
 // What a host sees of the plug-in's parameters: every value change and every gesture.
 struct HostRecorder : juce::AudioProcessorListener
 {

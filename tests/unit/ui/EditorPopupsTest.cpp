@@ -3,16 +3,6 @@
 
 namespace
 {
-juce::Component* showingMenu()
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    for (int i = 0; i < modal.getNumModalComponents(); ++i)
-        if (auto* component = modal.getModalComponent(i);
-            dynamic_cast<juce::AlertWindow*>(component) == nullptr)
-            return component;
-    return nullptr;
-}
-
 // Picks the n-th entry (1 is the first, separators not counted) as the keyboard would.
 void pickWithKeys(juce::Component& menu, int entry)
 {

@@ -37,17 +37,6 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
     return a;
 }
 
-// The preset list while it is open: the modal component that is no message box.
-juce::Component* openList()
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    for (int i = 0; i < modal.getNumModalComponents(); ++i)
-        if (auto* component = modal.getModalComponent(i);
-            dynamic_cast<juce::AlertWindow*>(component) == nullptr)
-            return component;
-    return nullptr;
-}
-
 juce::MemoryBlock presetResource(const char* fileName)
 {
     juce::MemoryBlock block;
@@ -108,12 +97,14 @@ protected:
     {
         menu().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
         juce::Component* list = nullptr;
-        ASSERT_TRUE(display::pumpUntil([&] { return (list = openList()) != nullptr; }, 2000)) << "no list";
+        ASSERT_TRUE(display::pumpUntil([&] { return (list = showingMenu()) != nullptr; }, 2000)) << "no list";
         for (int i = 0; i < down; ++i)
             list->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
         list->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-        ASSERT_TRUE(display::pumpUntil([] { return openList() == nullptr; }, 2000)) << "the list stayed open";
-        display::pumpMessagesFor(20); // the choice is reported asynchronously
+        ASSERT_TRUE(display::pumpUntil([] { return showingMenu() == nullptr; }, 2000))
+            << "the list stayed open";
+        // The choice is reported asynchronously, in more than one step.
+        display::dispatchPendingMessages(2000);
     }
 
     std::vector<float> allValues()
