@@ -1,10 +1,10 @@
-#include "HostState.h"
+#include "EditorWindowChecks.h"
+#include "ForcedSizePictures.h"
 #include "HostedLumetto.h"
 #include "TemporaryHome.h"
 #include "UncheckedEditor.h"
 
-#include <cmath>
-#include <optional>
+#include <cstdlib>
 
 // The editor of the built bundle shown by a host that hands the view whatever size its window has,
 // without asking the view's size check first (host::UncheckedEditor). Pictures land in the build
@@ -13,34 +13,7 @@ namespace e2e
 {
 namespace
 {
-// The colour of the backplate's outer frame.
-const juce::Colour backplateEdge(0xff0b0e10);
-// JUCE's resize grip in the window's bottom-right corner, which the plug-in draws over whatever
-// lies there.
-constexpr int gripSize = 18;
-
-void saveArtefact(const juce::Image& image, const juce::String& name)
-{
-    host::writePng(image, juce::File(LUMETTO_ARTEFACT_DIR).getChildFile("e2e").getChildFile(name + ".png"));
-}
-
-std::optional<int> savedEditorWidth(host::HostedPlugin& plugin)
-{
-    const auto document = host::stripJuceTrailer(plugin.getComponentState());
-    if (!document)
-        return std::nullopt;
-    const auto xml =
-        juce::AudioProcessor::getXmlFromBinary(document->getData(), static_cast<int>(document->getSize()));
-    if (xml == nullptr || !xml->hasAttribute("editorWidth"))
-        return std::nullopt;
-    return xml->getIntAttribute("editorWidth");
-}
-
-// The window height at which a canvas of this width fills it, as the editor opens at it.
-int heightFor(int canvasWidth)
-{
-    return static_cast<int>(std::nearbyint(canvasWidth * 750.0 / 1200.0));
-}
+using namespace testsupport;
 
 // A canvas of this width centred in a window of this size.
 juce::Rectangle<int> centredCanvas(int canvasWidth, juce::Rectangle<int> window)
@@ -48,47 +21,6 @@ juce::Rectangle<int> centredCanvas(int canvasWidth, juce::Rectangle<int> window)
     const auto canvasHeight = heightFor(canvasWidth);
     return {(window.getWidth() - canvasWidth) / 2, (window.getHeight() - canvasHeight) / 2, canvasWidth,
             canvasHeight};
-}
-
-juce::Rectangle<int> gripOf(juce::Rectangle<int> area)
-{
-    return area.removeFromBottom(gripSize).removeFromRight(gripSize);
-}
-
-// The pixels outside `canvas` (and the grip) that are not the backplate's edge colour.
-int marginPixelsNotEdgeColoured(const juce::Image& picture, juce::Rectangle<int> canvas)
-{
-    const auto grip = gripOf(picture.getBounds());
-    const juce::Image::BitmapData pixels(picture, juce::Image::BitmapData::readOnly);
-    int count = 0;
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 0; x < picture.getWidth(); ++x)
-            if (!canvas.contains(x, y) && !grip.contains(x, y) &&
-                pixels.getPixelColour(x, y) != backplateEdge)
-                ++count;
-    return count;
-}
-
-// A copy of `area` of the picture with the grip's corner of it blanked.
-juce::Image withoutGrip(const juce::Image& picture, juce::Rectangle<int> area)
-{
-    auto copy = picture.getClippedImage(area).createCopy();
-    juce::Graphics(copy).fillRect(gripOf(copy.getBounds()));
-    return copy;
-}
-
-// How many pixels of two pictures differ; all of them if the sizes do.
-int differingPixels(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return a.getWidth() * a.getHeight();
-    const juce::Image::BitmapData first(a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData second(b, juce::Image::BitmapData::readOnly);
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += first.getPixelColour(x, y) != second.getPixelColour(x, y) ? 1 : 0;
-    return count;
 }
 
 class EditorForcedSize : public HostedLumetto

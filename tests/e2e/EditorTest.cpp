@@ -1,4 +1,4 @@
-#include "HostState.h"
+#include "EditorWindowChecks.h"
 #include "HostedEditor.h"
 #include "HostedLumetto.h"
 #include "MessagePump.h"
@@ -7,7 +7,6 @@
 #include "TemporaryHome.h"
 
 #include <array>
-#include <optional>
 
 // The plug-in's editor opened through JUCE's VST3 hosting in a window on an X display (the
 // test main starts one for suites named Editor...). Pictures land in the build tree's
@@ -18,11 +17,6 @@ namespace
 {
 constexpr int minWidth = 760;
 constexpr int maxWidth = 1520;
-
-void saveArtefact(const juce::Image& image, const juce::String& name)
-{
-    host::writePng(image, juce::File(LUMETTO_ARTEFACT_DIR).getChildFile("e2e").getChildFile(name + ".png"));
-}
 
 // The two pictures side by side with every differing pixel of the second marked in red.
 juce::Image differencePicture(const juce::Image& before, const juce::Image& after)
@@ -49,18 +43,6 @@ bool hasPaintedColumn(const juce::Image& picture, int x)
         if (picture.getPixelAt(x, y) != juce::Colours::black)
             return true;
     return false;
-}
-
-std::optional<int> savedEditorWidth(host::HostedPlugin& plugin)
-{
-    const auto document = host::stripJuceTrailer(plugin.getComponentState());
-    if (!document)
-        return std::nullopt;
-    const auto xml =
-        juce::AudioProcessor::getXmlFromBinary(document->getData(), static_cast<int>(document->getSize()));
-    if (xml == nullptr || !xml->hasAttribute("editorWidth"))
-        return std::nullopt;
-    return xml->getIntAttribute("editorWidth");
 }
 
 class EditorWindow : public HostedLumetto

@@ -1,8 +1,8 @@
 #include "Artefacts.h"
 #include "EditorFixture.h"
 #include "EditorLayout.h"
+#include "ForcedSizePictures.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -12,14 +12,7 @@
 // colour around it.
 namespace
 {
-const juce::Colour backplateEdge(0xff0b0e10);
-// JUCE's resize grip in the editor's bottom-right corner, drawn over whatever lies there.
-constexpr int gripSize = 18;
-
-int heightFor(int canvasWidth)
-{
-    return static_cast<int>(std::nearbyint(canvasWidth * 750.0 / 1200.0));
-}
+using namespace testsupport;
 
 struct ForcedSize
 {
@@ -43,45 +36,6 @@ const ForcedSize forcedSizes[] = {
 juce::String nameOf(int width, int height)
 {
     return juce::String(width) + "x" + juce::String(height);
-}
-
-juce::Rectangle<int> gripOf(juce::Rectangle<int> area)
-{
-    return area.removeFromBottom(gripSize).removeFromRight(gripSize);
-}
-
-int differingPixels(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return a.getWidth() * a.getHeight();
-    const juce::Image::BitmapData first(a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData second(b, juce::Image::BitmapData::readOnly);
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += first.getPixelColour(x, y) != second.getPixelColour(x, y) ? 1 : 0;
-    return count;
-}
-
-// A copy of `area` of the picture with its bottom-right grip corner blanked.
-juce::Image withoutGrip(const juce::Image& picture, juce::Rectangle<int> area)
-{
-    auto copy = picture.getClippedImage(area).createCopy();
-    juce::Graphics(copy).fillRect(gripOf(copy.getBounds()));
-    return copy;
-}
-
-int marginPixelsNotEdgeColoured(const juce::Image& picture, juce::Rectangle<int> canvas)
-{
-    const auto grip = gripOf(picture.getBounds());
-    const juce::Image::BitmapData pixels(picture, juce::Image::BitmapData::readOnly);
-    int count = 0;
-    for (int y = 0; y < picture.getHeight(); ++y)
-        for (int x = 0; x < picture.getWidth(); ++x)
-            if (!canvas.contains(x, y) && !grip.contains(x, y) &&
-                pixels.getPixelColour(x, y) != backplateEdge)
-                ++count;
-    return count;
 }
 } // namespace
 
