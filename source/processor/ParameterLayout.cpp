@@ -6,64 +6,103 @@
 
 namespace
 {
-// JUCE's parameters store whatever normalised value they are handed, and a host or an
-// automation lane can hand over one that is not a number. Stored, it would reach the sound and
-// the editor, and the state written next would be refused as a whole when the project is opened
-// again. So such a value leaves the parameter as it was, and an infinite one takes the nearer end
-// of the range, as JUCE's ranges already do for floats and choices.
-template <typename Base, typename Changed> class FiniteParameter : public Base
+// A host or an automation lane can hand a parameter a normalised value that is not a number, and
+// JUCE hands that very value on to every listener, the editor's attachments among them, which
+// convert it from normalised themselves. So each parameter's range snaps a value that is not a
+// number to the parameter's current one: the parameter stays as it was, an attachment shows it
+// unchanged, and no such value is ever stored, not even for a moment. An infinite value takes the
+// nearer end of the range, as any value beyond the range does.
+//
+// A range keeps its remap functions to itself, so the one given is kept whole and asked for
+// everything but that one case.
+template <typename Current>
+juce::NormalisableRange<float> keepingCurrentForNaN(const juce::NormalisableRange<float>& range,
+                                                    Current current)
+{
+    juce::NormalisableRange<float> finite{
+        range.start, range.end,
+        [range](float, float, float normalised) { return range.convertFrom0to1(normalised); },
+        [range](float, float, float plain) { return range.convertTo0to1(plain); },
+        [range, current](float, float, float plain)
+        { return std::isnan(plain) ? current() : range.snapToLegalValue(plain); }};
+    finite.interval = range.interval;
+    finite.skew = range.skew;
+    finite.symmetricSkew = range.symmetricSkew;
+    return finite;
+}
+
+class FloatParameter final : public juce::AudioParameterFloat
 {
 public:
-    using Base::Base;
-
-private:
-    // JUCE calls this from its setValue, right after storing the new value.
-    void valueChanged(Changed) override
+    FloatParameter(const juce::ParameterID& identifier, const juce::String& displayName,
+                   const juce::NormalisableRange<float>& plainRange, float defaultValue,
+                   const juce::String& unit)
+        : AudioParameterFloat(identifier, displayName,
+                              keepingCurrentForNaN(plainRange, [this] { return get(); }), defaultValue,
+                              juce::AudioParameterFloatAttributes().withLabel(unit))
     {
-        auto& parameter = static_cast<juce::AudioProcessorParameter&>(*this);
-        const auto stored = parameter.getValue();
-        if (std::isfinite(stored))
-            lastFinite.store(stored);
-        else // stores again, through the base's own setValue, and comes back here finite
-            parameter.setValue(std::isnan(stored) ? lastFinite.load() : (stored > 0.0f ? 1.0f : 0.0f));
     }
-
-    std::atomic<float> lastFinite{static_cast<juce::AudioProcessorParameter&>(*this).getDefaultValue()};
 };
 
-using FloatParameter = FiniteParameter<juce::AudioParameterFloat, float>;
-using BoolParameter = FiniteParameter<juce::AudioParameterBool, bool>;
-
-// A choice rounds the value it is handed to a whole index before storing it, and rounds one that
-// is not a number to some index, which looks legal; its range keeps the current index instead.
-class ChoiceParameter final : public FiniteParameter<juce::AudioParameterChoice, int>
+// A choice's own range rounds a value that is not a number to some index, which looks legal.
+class ChoiceParameter final : public juce::AudioParameterChoice
 {
 public:
     ChoiceParameter(const juce::ParameterID& identifier, const juce::String& displayName,
                     const juce::StringArray& choiceNames, int defaultIndex)
-        : FiniteParameter(identifier, displayName, choiceNames, defaultIndex),
-          range(withCurrentIndexForNaN(juce::AudioParameterChoice::getNormalisableRange()))
+        : AudioParameterChoice(identifier, displayName, choiceNames, defaultIndex),
+          range(keepingCurrentForNaN(AudioParameterChoice::getNormalisableRange(),
+                                     [this] { return static_cast<float>(getIndex()); }))
     {
     }
 
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
 private:
-    juce::NormalisableRange<float> withCurrentIndexForNaN(const juce::NormalisableRange<float>& choiceRange)
+    const juce::NormalisableRange<float> range;
+};
+
+// JUCE's bool parameter stores whatever value it is handed, without asking its range, in storage a
+// subclass cannot reach; so the switches are built on the ranged base, with JUCE's steps and texts.
+class BoolParameter final : public juce::RangedAudioParameter
+{
+public:
+    BoolParameter(const juce::ParameterID& identifier, const juce::String& displayName, bool defaultOn)
+        : RangedAudioParameter(identifier, displayName), defaultValue(defaultOn ? 1.0f : 0.0f),
+          value(defaultValue)
     {
-        juce::NormalisableRange<float> finite{
-            choiceRange.start, choiceRange.end,
-            [choiceRange](float, float, float normalised) { return choiceRange.convertFrom0to1(normalised); },
-            [choiceRange](float, float, float index) { return choiceRange.convertTo0to1(index); },
-            [this, choiceRange](float, float, float index) {
-                return std::isnan(index) ? static_cast<float>(getIndex())
-                                         : choiceRange.snapToLegalValue(index);
-            }};
-        finite.interval = choiceRange.interval;
-        return finite;
     }
 
-    juce::NormalisableRange<float> range;
+    const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
+    float getValue() const override { return value.load(); }
+    void setValue(float newValue) override
+    {
+        if (!std::isnan(newValue))
+            value.store(juce::jlimit(0.0f, 1.0f, newValue));
+    }
+    float getDefaultValue() const override { return defaultValue; }
+    int getNumSteps() const override { return 2; }
+    bool isDiscrete() const override { return true; }
+    bool isBoolean() const override { return true; }
+    juce::String getText(float normalised, int) const override
+    {
+        return normalised >= 0.5f ? TRANS("On") : TRANS("Off");
+    }
+    float getValueForText(const juce::String& text) const override
+    {
+        const auto word = text.toLowerCase();
+        if (juce::StringArray{TRANS("on"), TRANS("yes"), TRANS("true")}.contains(word))
+            return 1.0f;
+        if (juce::StringArray{TRANS("off"), TRANS("no"), TRANS("false")}.contains(word))
+            return 0.0f;
+        return text.getIntValue() != 0 ? 1.0f : 0.0f;
+    }
+
+private:
+    const float defaultValue;
+    std::atomic<float> value;
+    const juce::NormalisableRange<float> range =
+        keepingCurrentForNaN({0.0f, 1.0f, 1.0f}, [this] { return std::round(value.load()); });
 };
 } // namespace
 
@@ -85,9 +124,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout Processor::createParameterLa
     const auto addFloatParameter = [&](const char* identifier, const char* name, const char* label,
                                        float start, float end, float defaultValue)
     {
-        layout.add(std::make_unique<FloatParameter>(
-            nextId(identifier), name, juce::NormalisableRange<float>{start, end, 0.0f, 1.0f}, defaultValue,
-            juce::AudioParameterFloatAttributes().withLabel(label)));
+        layout.add(std::make_unique<FloatParameter>(nextId(identifier), name,
+                                                    juce::NormalisableRange<float>{start, end, 0.0f, 1.0f},
+                                                    defaultValue, label));
     };
     const auto addBoolParameter = [&](const char* identifier, const char* name, bool defaultValue)
     { layout.add(std::make_unique<BoolParameter>(nextId(identifier), name, defaultValue)); };
@@ -121,7 +160,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout Processor::createParameterLa
     constexpr float rateHzSkew = 0.35f;
     layout.add(std::make_unique<FloatParameter>(
         nextId(rateHz), "Rate Hz", juce::NormalisableRange<float>{0.01f, 40.0f, 0.0f, rateHzSkew}, 2.0f,
-        juce::AudioParameterFloatAttributes().withLabel("Hz")));
+        "Hz"));
 
     addBoolParameter(runWhileStopped, "Run while stopped", true);
     return layout;

@@ -263,8 +263,8 @@ double legalValue(const juce::RangedAudioParameter& parameter, double number)
 }
 
 // The loader refuses a whole document for one value that is not a finite number, and the host's
-// project would then reopen with every setting lost. The tree can hold one the parameter itself
-// refused (it was written into the tree directly); the parameter's own value is written then.
+// project would then reopen with every setting lost. Should the tree and the parameter disagree,
+// the tree holding such a value that the parameter refused, the parameter's own value is written.
 void makeValuesFinite(juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : state)

@@ -153,13 +153,45 @@ TEST_F(EditorValueBoxes, TextThatIsNoFiniteNumberLeavesTheValueAndTheSavedStateL
     ASSERT_NO_FATAL_FAILURE(typeInto(valueBoxes::attack, "nan"));
     saveArtefact("value-box-after-nan");
     const auto saved = valueTexts(plugin->getComponentState());
-    ASSERT_EQ(saved.size(), 21u);
+    ASSERT_EQ(saved.size(), static_cast<size_t>(plugin->instance().getParameters().size()));
     const auto fresh = loadLumetto();
     ASSERT_NE(fresh, nullptr);
     fresh->setHostState(plugin->getHostState());
     EXPECT_EQ(valueTexts(fresh->getComponentState()), saved);
     for (const auto& knob : knobs)
         EXPECT_NEAR(savedValue(*fresh, knob.id).value_or(-1000.0), knob.goodValue, 1e-5) << knob.name;
+}
+
+TEST_F(EditorValueBoxes, AutomationThatIsNoNumberLeavesTheOpenEditorAndTheValuesAsTheyWere)
+{
+    const box::Area bypassButton{1060, 36, 101, 30};
+    ASSERT_NO_FATAL_FAILURE(setFromHost("depth_pct", "50"));
+    ASSERT_NO_FATAL_FAILURE(setFromHost("bypass", "1"));
+    ASSERT_TRUE(editor->captureWhenSettled().isValid());
+    const auto before = valueTexts(plugin->getComponentState());
+    const auto depthShown = pictureOf(box::depth);
+    const auto bypassShown = pictureOf(bypassButton);
+    saveArtefact("automation-before-nan");
+
+    // Through the host's controller, then through the audio thread's queue of changes.
+    constexpr auto notANumber = std::numeric_limits<float>::quiet_NaN();
+    for (const auto* id : {"depth_pct", "bypass"})
+        ASSERT_TRUE(plugin->setNormalisedValue(id, notANumber)) << id;
+    juce::AudioBuffer<float> silence(2, blockSize);
+    silence.clear();
+    host::ScriptedPlayHead playHead({}, sampleRate);
+    plugin->render(silence, playHead);
+
+    ASSERT_TRUE(editor->captureWhenSettled().isValid());
+    saveArtefact("automation-after-nan");
+    EXPECT_TRUE(host::samePixels(pictureOf(box::depth), depthShown)) << "Depth's value box changed";
+    EXPECT_TRUE(host::samePixels(pictureOf(bypassButton), bypassShown)) << "the Bypass button changed";
+    EXPECT_EQ(valueTexts(plugin->getComponentState()), before);
+
+    // The button still knows it is on: a click turns bypass off.
+    ASSERT_TRUE(input->click(bypassButton.getCentre()));
+    EXPECT_TRUE(waitFor([this] { return savedValue(*plugin, "bypass") == 0.0; }))
+        << "bypass is " << savedValueText(*plugin, "bypass");
 }
 
 // The colour of a value box's text: the brightest of its pixels, where the glyphs are solid.

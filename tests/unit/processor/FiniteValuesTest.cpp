@@ -2,10 +2,13 @@
 // always one the loader takes.
 #include "ProcessorFixture.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -47,15 +50,39 @@ protected:
 };
 } // namespace
 
+// Listens as the editor's attachments do: JUCE hands every listener the very value the parameter
+// was given, and an attachment shows that value converted from normalised.
+class Watcher final : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit Watcher(juce::RangedAudioParameter& watched)
+        : parameter(watched), attachment(watched, [this](float plain) { shown.push_back(plain); })
+    {
+        parameter.addListener(this);
+    }
+    ~Watcher() override { parameter.removeListener(this); }
+
+    std::vector<float> converted, shown;
+
+private:
+    void parameterValueChanged(int, float normalised) override
+    {
+        converted.push_back(parameter.convertFrom0to1(normalised));
+    }
+    void parameterGestureChanged(int, bool) override {}
+
+    juce::RangedAudioParameter& parameter;
+    juce::ParameterAttachment attachment;
+};
+
 TEST_F(FiniteValues, AValueThatIsNoNumberLeavesEveryParameterAsItWas)
 {
     setDistinctValues();
     using Way = std::function<void(juce::AudioProcessorParameter&, float)>;
     const std::pair<const char*, Way> ways[] = {
-        // The host's automation, as JUCE's VST3 client hands it on from the audio thread.
-        {"set by the host", [](juce::AudioProcessorParameter& p, float v) { p.setValue(v); }},
-        // The host's controller, and any editor gesture.
+        // The host's automation (JUCE's VST3 client hands it on so) and any editor gesture.
         {"set and notified", [](juce::AudioProcessorParameter& p, float v) { p.setValueNotifyingHost(v); }},
+        {"set alone", [](juce::AudioProcessorParameter& p, float v) { p.setValue(v); }},
         // Written into the parameter tree's state.
         {"written into the tree", [this](juce::AudioProcessorParameter& p, float v)
          { treeEntry(&p).setProperty("value", static_cast<double>(v), nullptr); }},
@@ -66,10 +93,35 @@ TEST_F(FiniteValues, AValueThatIsNoNumberLeavesEveryParameterAsItWas)
             {
                 const auto before = parameter->getValue();
                 const auto rawBefore = raw(parameter);
+                Watcher watcher{*dynamic_cast<juce::RangedAudioParameter*>(parameter)};
                 set(*parameter, bad);
                 EXPECT_EQ(parameter->getValue(), before) << idOf(parameter) << ", " << way;
                 EXPECT_EQ(raw(parameter), rawBefore) << idOf(parameter) << ", " << way;
+                for (const auto* heard : {&watcher.converted, &watcher.shown})
+                    for (const auto plain : *heard)
+                        EXPECT_EQ(plain, rawBefore) << idOf(parameter) << ", " << way;
             }
+}
+
+TEST_F(FiniteValues, AnotherThreadNeverSeesAValueThatIsNoNumber)
+{
+    setDistinctValues();
+    std::atomic<bool> done{false};
+    std::atomic<int> seen{0};
+    std::thread audio{[&]
+                      {
+                          while (!done.load())
+                              for (auto* parameter : processor.getParameters())
+                                  if (!std::isfinite(parameter->getValue()) || !std::isfinite(raw(parameter)))
+                                      seen.fetch_add(1);
+                      }};
+    constexpr int rounds = 2000;
+    for (int round = 0; round < rounds; ++round)
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost(notANumber);
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(seen.load(), 0);
 }
 
 TEST_F(FiniteValues, AnInfiniteValueTakesTheNearerEndOfEveryParameter)

@@ -96,7 +96,15 @@ TEST_F(ParameterLayout, HasTheTwentyOneParametersInOrderWithTheirIdentity)
             EXPECT_NE(dynamic_cast<juce::AudioParameterChoice*>(parameter), nullptr);
             break;
         case Kind::boolean:
-            EXPECT_NE(dynamic_cast<juce::AudioParameterBool*>(parameter), nullptr);
+            // Shown and read by hosts as JUCE's own switches are.
+            EXPECT_TRUE(parameter->isBoolean());
+            EXPECT_TRUE(parameter->isDiscrete());
+            EXPECT_EQ(parameter->getNumSteps(), 2);
+            EXPECT_EQ(parameter->getText(1.0f, 0), "On");
+            EXPECT_EQ(parameter->getText(0.0f, 0), "Off");
+            for (const auto& [text, normalised] : std::initializer_list<std::pair<const char*, float>>{
+                     {"on", 1.0f}, {"Yes", 1.0f}, {"1", 1.0f}, {"off", 0.0f}, {"false", 0.0f}, {"0", 0.0f}})
+                EXPECT_EQ(parameter->getValueForText(text), normalised) << text;
             break;
         case Kind::floating:
             EXPECT_NE(dynamic_cast<juce::AudioParameterFloat*>(parameter), nullptr);
