@@ -164,12 +164,12 @@ TEST_F(EditorValueBoxes, TextThatIsNoFiniteNumberLeavesTheValueAndTheSavedStateL
 
 TEST_F(EditorValueBoxes, AutomationThatIsNoNumberLeavesTheOpenEditorAndTheValuesAsTheyWere)
 {
-    const box::Area bypassButton{1060, 36, 101, 30};
+    const valueBoxes::Area bypassButton{1060, 36, 101, 30};
     ASSERT_NO_FATAL_FAILURE(setFromHost("depth_pct", "50"));
     ASSERT_NO_FATAL_FAILURE(setFromHost("bypass", "1"));
     ASSERT_TRUE(editor->captureWhenSettled().isValid());
     const auto before = valueTexts(plugin->getComponentState());
-    const auto depthShown = pictureOf(box::depth);
+    const auto depthShown = pictureOf(valueBoxes::depth);
     const auto bypassShown = pictureOf(bypassButton);
     saveArtefact("automation-before-nan");
 
@@ -184,7 +184,7 @@ TEST_F(EditorValueBoxes, AutomationThatIsNoNumberLeavesTheOpenEditorAndTheValues
 
     ASSERT_TRUE(editor->captureWhenSettled().isValid());
     saveArtefact("automation-after-nan");
-    EXPECT_TRUE(host::samePixels(pictureOf(box::depth), depthShown)) << "Depth's value box changed";
+    EXPECT_TRUE(host::samePixels(pictureOf(valueBoxes::depth), depthShown)) << "Depth's value box changed";
     EXPECT_TRUE(host::samePixels(pictureOf(bypassButton), bypassShown)) << "the Bypass button changed";
     EXPECT_EQ(valueTexts(plugin->getComponentState()), before);
 
