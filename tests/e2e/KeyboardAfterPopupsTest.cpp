@@ -197,7 +197,7 @@ TEST_P(EditorSavePanelKeyboard, APresetChosenFromTheMenuIsSavedUnderTheTypedName
     ASSERT_NO_FATAL_FAILURE(setFromHost("attack_ms", "31"));
 
     ASSERT_NO_FATAL_FAILURE(openSavePanelWithTheMouse());
-    const auto typed = (clickIntoField ? "clicked at " : "typed at ") + juce::String(width);
+    const auto typed = (clickIntoField ? " clicked at " : "Typed at ") + juce::String(width);
     if (clickIntoField)
     {
         ASSERT_TRUE(input->click(nameFieldEnd));
@@ -215,7 +215,8 @@ TEST_P(EditorSavePanelKeyboard, APresetChosenFromTheMenuIsSavedUnderTheTypedName
     ASSERT_EQ(files.size(), 1);
     const auto& saved = files.getFirst();
     const auto name = saved.getFileNameWithoutExtension();
-    EXPECT_TRUE(clickIntoField ? (name == typed || name == "My preset" + typed) : name == typed) << name;
+    EXPECT_TRUE(clickIntoField ? (name == "My preset" + typed || name == typed.trim()) : name == typed)
+        << name;
     juce::MemoryBlock contents;
     ASSERT_TRUE(saved.loadFileAsData(contents));
     const auto state = host::stripJuceTrailer(plugin->getComponentState());
