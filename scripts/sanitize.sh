@@ -25,8 +25,9 @@ ASAN_OPTIONS=detect_leaks=0 cmake --build "$build_dir"
 # 10-second loud-noise renders 48 and 96 kHz (44.1 kHz, where the Heavy model interpolates its
 # taps, stays); the editor flows whose paths the editor's unit tests take in-process (saving and
 # deleting a preset, the popups, the manual, the preset menu's flows); the sweep over the
-# window's width range; the keyboard flows' second run under a window manager and their save panel at the largest width; and the leak checks through JUCE's leak detector, as LeakSanitizer
-# checks every process here.
+# window's width range; the keyboard flows' second run under a window manager, and their save
+# panel at the largest width; and the leak checks through JUCE's leak detector, as
+# LeakSanitizer checks every process here.
 skip='^e2e\.WithBuildOn/LumettoBadInput\..*/(PlusInfinity|MinusInfinity)'
 skip+='|^e2e\.SampleRates/LumettoBuildStage\.StaysFiniteAndBoundedOnLongLoudNoise/At(48000|96000)'
 skip+='|^e2e\.EditorFlows\.(APresetSavedUnderATypedName|EachPopupOpensAtItsButton|APopupDismissedWithEscape'
