@@ -14,7 +14,7 @@ juce_dir="$here/external/juce"
 juce_version="8.0.6+ds-2"
 
 packages=(
-  g++ make cmake pkgconf dpkg-dev xz-utils
+  g++ make cmake pkgconf dpkg-dev xz-utils patch
   libasound2-dev libfreetype-dev libfontconfig-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils locales libxtst-dev openbox
@@ -31,7 +31,23 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# Our own fixes to JUCE (patches/juce/, each file says why), applied in the order of their
+# series file as Debian's own are; a tree fetched before a patch was added gets it on the next run.
+apply_juce_patches() {
+  local name patch_file
+  while read -r name; do
+    [ -n "$name" ] || continue
+    patch_file="$here/patches/juce/$name"
+    if patch -d "$juce_dir" -p1 -R --dry-run --force --silent < "$patch_file" >/dev/null 2>&1; then
+      continue
+    fi
+    patch -d "$juce_dir" -p1 --forward --silent < "$patch_file"
+    echo "Applied $name to JUCE"
+  done < "$here/patches/juce/series"
+}
+
 if [ -f "$juce_dir/CMakeLists.txt" ]; then
+  apply_juce_patches
   exit 0
 fi
 
@@ -66,4 +82,5 @@ tree=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'juce-*' | head -n
 mkdir -p "$(dirname "$juce_dir")"
 rm -rf "$juce_dir"
 mv "$tree" "$juce_dir"
+apply_juce_patches
 echo "JUCE $wanted is in $juce_dir"
