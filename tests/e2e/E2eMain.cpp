@@ -1,3 +1,4 @@
+#include "FatalXErrors.h"
 #include "TestDisplay.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::makeXErrorsFatal();
     // Suites named Editor... open the plug-in's editor in a window. When one of them is chosen,
     // the display starts before any test loads the plug-in, whose own copy of JUCE looks for a
     // display as it starts.
