@@ -19,9 +19,14 @@ for number in $(seq $((300 + $$ % 200)) 599); do
 done
 export DISPLAY=":$number"
 
+command -v openbox >/dev/null || { echo "openbox is not installed: run scripts/setup.sh" >&2; exit 1; }
 openbox >/dev/null 2>&1 & manager=$!
+managing=false
 for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then managing=true; break; fi
+  kill -0 "$manager" 2>/dev/null || break
   sleep 0.1
 done
+# Without a window manager these runs would only repeat the ones on the bare display.
+$managing || { echo "no window manager came up on $DISPLAY" >&2; exit 1; }
 "$binary" --gtest_filter="$filter"

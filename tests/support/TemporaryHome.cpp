@@ -22,6 +22,7 @@ void setEnvironment(const char* name, const juce::String& value)
 TemporaryHome::TemporaryHome()
     : home(juce::File::createTempFile("home")), bin(home.getChildFile("bin")),
       log(home.getChildFile("opened.log")), dialogAnswer(home.getChildFile("dialog-answer")),
+      showsWindows(home.getChildFile("stand-ins-show-windows")), windowsLog(home.getChildFile("windows.log")),
       savedHome(environment("HOME")), savedConfigHome(environment("XDG_CONFIG_HOME")),
       savedPath(environment("PATH"))
 {
@@ -35,6 +36,11 @@ TemporaryHome::TemporaryHome()
                         "[ -e '" +
                         bin.getFullPathName() +
                         "/fail' ] && exit 3\n"
+                        "[ -e '" +
+                        showsWindows.getFullPathName() +
+                        "' ] && { xmessage -timeout 1 \"$1\" >/dev/null 2>&1; echo closed >> '" +
+                        windowsLog.getFullPathName() +
+                        "'; } &\n"
                         "exit 0\n";
     // Unix line ends: with JUCE's default "\r\n" the kernel would look for "/bin/sh\r", and
     // every start of the stand-in would fail.
@@ -44,6 +50,11 @@ TemporaryHome::TemporaryHome()
     const auto dialog = bin.getChildFile("zenity");
     dialog.replaceWithText("#!/bin/sh\n"
                            "[ -e '" +
+                               showsWindows.getFullPathName() +
+                               "' ] && { xmessage -timeout 1 Import >/dev/null 2>&1; echo closed >> '" +
+                               windowsLog.getFullPathName() +
+                               "'; }\n"
+                               "[ -e '" +
                                dialogAnswer.getFullPathName() +
                                "' ] || exit 1\n"
                                "cat '" +
@@ -88,4 +99,17 @@ void TemporaryHome::answerFileDialogsWith(const juce::File& chosen) const
 void TemporaryHome::makeOpenerFail() const
 {
     bin.getChildFile("fail").create();
+}
+
+void TemporaryHome::showWindowsFromStandIns() const
+{
+    showsWindows.create();
+}
+
+int TemporaryHome::standInWindowsClosed() const
+{
+    juce::StringArray lines;
+    windowsLog.readLines(lines);
+    lines.removeEmptyStrings();
+    return lines.size();
 }

@@ -26,10 +26,20 @@ public:
     // Makes the stand-in fail (exit status 3, as xdg-open does when it finds no application).
     void makeOpenerFail() const;
 
+    // From now on the stand-ins show a window of their own for a second, as a viewer or a file
+    // dialog does: it takes the keyboard focus under a window manager and hands it back as it
+    // goes. The dialog waits until its window has gone; the opener returns at once.
+    void showWindowsFromStandIns() const;
+
+    // How many of those windows have closed so far.
+    int standInWindowsClosed() const;
+
 private:
     juce::File home;
     juce::File bin;
     juce::File log;
     juce::File dialogAnswer;
+    juce::File showsWindows;
+    juce::File windowsLog;
     juce::String savedHome, savedConfigHome, savedPath;
 };
