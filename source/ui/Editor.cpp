@@ -254,7 +254,6 @@ void Editor::resized()
     // A host that asks first gives a size the canvas fills; one that forces another size gets
     // the whole canvas, centred, and the next window opens at the width actually drawn.
     const auto placement = placeCanvas(getWidth(), getHeight());
-    scale = placement.scale();
     processor.editorWidth.store(placement.storedWidth());
 
     content.setTransform(placement.transform());

@@ -133,7 +133,6 @@ private:
     bool cachedIndependentPan = false;
     std::int32_t cachedTimeSigNumerator = 4;
     std::int32_t cachedTimeSigDenominator = 4;
-    float scale = 1.0f;
     juce::TextButton filterSelector;
     juce::TextButton characterSelector;
     juce::TextButton syncButton;
