@@ -212,16 +212,27 @@ TEST_F(KnobTest, DriveShowsAndTakesTheDriveThatActsAtTheBuildSetting)
     }
 }
 
-TEST_F(KnobTest, SyncRateTakesNamesInAnyCase)
+TEST_F(KnobTest, SyncRateTakesNamesInAnyCaseAndKeepsItsRateForTextThatNamesNone)
 {
     const auto knob = makeKnob(rateKnob);
     EXPECT_EQ(shown(*knob), "1/8");
-    const std::pair<const char*, float> cases[] = {{"1/16", 6.0f}, {"  2 BARS  ", 1.0f}, {"3/8", 5.0f}};
-    for (const auto& [text, index] : cases)
+    struct Case
     {
-        setPlain("rate_dial", 0.0f);
-        type(*knob, text);
-        EXPECT_FLOAT_EQ(plain("rate_dial"), index) << text;
+        const char* text;
+        float index;
+        const char* shownAfter;
+    };
+    // From 1/16, so that neither the first rate nor the default can pass for "unchanged".
+    const Case cases[] = {
+        {"1/32", 7.0f, "1/32"}, {"  2 BARS  ", 1.0f, "2 bars"}, {"3/8", 6.0f, "1/16"}, {"abc", 6.0f, "1/16"},
+        {"nan", 6.0f, "1/16"},  {"1/7", 6.0f, "1/16"},          {"", 6.0f, "1/16"},
+    };
+    for (const auto& c : cases)
+    {
+        setPlain("rate_dial", 6.0f);
+        type(*knob, c.text);
+        EXPECT_FLOAT_EQ(plain("rate_dial"), c.index) << c.text;
+        EXPECT_EQ(shown(*knob), c.shownAfter) << c.text;
     }
     setPlain("rate_dial", 7.0f);
     EXPECT_EQ(shown(*knob), "1/32");
