@@ -100,6 +100,7 @@ Editor::Editor(Processor& p) : juce::AudioProcessorEditor(p), processor(p)
     content.addAndMakeVisible(*rateKnob);
     rateKnob->configureRate(processor, processor.getEngineSettings().rateModeHz);
     rateKnob->slider.onTap = [this] { onRateTap(); };
+    rateKnob->slider.onTapTakenBack = [this] { onRateTapTakenBack(); };
 
     buildPowerButton.setTitle("Build enabled");
     buildPowerButton.setClickingTogglesState(true);

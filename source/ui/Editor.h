@@ -60,6 +60,7 @@ private:
     // Control actions.
     void onDepthTap();
     void onRateTap();
+    void onRateTapTakenBack();
     void onSnapClicked();
     void onTimingClicked();
     void onLinkClicked();

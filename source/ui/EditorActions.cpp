@@ -51,6 +51,13 @@ void Editor::onRateTap()
     timingButton.setEnabled(!processor.getEngineSettings().rateModeHz);
 }
 
+void Editor::onRateTapTakenBack()
+{
+    // The tap switched the mode; switching again brings back the mode, and the knob's binding,
+    // that the double-click is meant to reset.
+    onRateTap();
+}
+
 void Editor::onSnapClicked()
 {
     flipFlag(ParameterIds::snapRate, processor.getEngineSettings().snapRate);

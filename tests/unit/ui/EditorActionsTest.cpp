@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "SyntheticMouse.h"
 
 class EditorActions : public EditorFixture
 {
@@ -99,6 +100,85 @@ TEST_F(EditorActions, RateTapSwitchesModeAndRebindsAtOnce)
     EXPECT_FALSE(static_cast<bool>(rate.getProperties()["hzMode"]));
     EXPECT_TRUE(control("Snap rate changes").isEnabled());
     EXPECT_TRUE(control("Timing modifier").isEnabled());
+}
+
+TEST_F(EditorActions, ADoubleClickOnRateKeepsTheModeAndResetsOnlyThatModesRate)
+{
+    struct Case
+    {
+        bool hz;
+        const char* reset;
+        float resetTo;
+        const char* other;
+    };
+    // Both modes away from their defaults: 1/16 in Sync, 10 Hz in Hz.
+    const Case cases[] = {
+        {false, ParameterIds::rateDial, 5.0f, ParameterIds::rateHz},
+        {true, ParameterIds::rateHz, 2.0f, ParameterIds::rateDial},
+    };
+    for (const auto& c : cases)
+    {
+        const auto mode = c.hz ? "Hz" : "Sync";
+        setFromHost(ParameterIds::rateDial, 6.0f);
+        setFromHost(ParameterIds::rateHz, 10.0f);
+        setFromHost(ParameterIds::rateMode, c.hz ? 1.0f : 0.0f);
+        editor->timerCallback();
+        auto& rate = knob("Rate").slider;
+        ASSERT_EQ(static_cast<bool>(rate.getProperties()["hzMode"]), c.hz) << mode;
+        const auto otherBefore = plain(c.other);
+        host.events.clear();
+
+        mouse::doubleClick(rate, {100.0f, 90.0f});
+
+        EXPECT_EQ(plain(ParameterIds::rateMode), c.hz ? 1.0f : 0.0f) << mode;
+        EXPECT_NEAR(plain(c.reset), c.resetTo, 1e-4f) << mode;
+        EXPECT_EQ(plain(c.other), otherBefore) << mode;
+        // The first click's switch and its taking back, then the reset, each in a gesture; the
+        // other mode's rate is never written.
+        const std::vector<std::pair<juce::String, bool>> expected{
+            {"rate_mode", true}, {"rate_mode", true}, {c.reset, true}};
+        EXPECT_EQ(host.valueChanges(), expected) << mode;
+
+        // The knob is bound to its mode again, and Snap and Timing follow it.
+        EXPECT_EQ(static_cast<bool>(rate.getProperties()["hzMode"]), c.hz) << mode;
+        rate.setValue(c.hz ? 3.0 : 1.0, juce::sendNotificationSync);
+        EXPECT_NEAR(plain(c.reset), c.hz ? 3.0f : 1.0f, 1e-4f) << mode;
+        EXPECT_EQ(control("Snap rate changes").isEnabled(), !c.hz) << mode;
+        EXPECT_EQ(control("Timing modifier").isEnabled(), !c.hz) << mode;
+    }
+}
+
+TEST_F(EditorActions, ASingleClickOnRateSwitchesTheModeAtOnce)
+{
+    setFromHost(ParameterIds::rateHz, 10.0f);
+    const auto hzBefore = plain(ParameterIds::rateHz);
+    auto& rate = knob("Rate").slider;
+    host.events.clear();
+
+    mouse::press(rate, {100.0f, 90.0f}, {});
+    EXPECT_EQ(plain(ParameterIds::rateMode), 1.0f);
+    EXPECT_TRUE(static_cast<bool>(rate.getProperties()["hzMode"]));
+    // Back again, with the pointer a few pixels away so it is no double-click; the press on the
+    // free rate leaves it exactly as it was.
+    mouse::press(rate, {110.0f, 90.0f}, {});
+    EXPECT_EQ(plain(ParameterIds::rateMode), 0.0f);
+    EXPECT_EQ(plain(ParameterIds::rateHz), hzBefore);
+    const std::vector<std::pair<juce::String, bool>> expected{{"rate_mode", true}, {"rate_mode", true}};
+    EXPECT_EQ(host.valueChanges(), expected);
+}
+
+TEST_F(EditorActions, ADoubleClickOnDepthEndsAtFullDepthWithThePulseOn)
+{
+    for (const auto start : {60.0f, 0.0f})
+    {
+        setFromHost(ParameterIds::depthPct, start);
+        editor->timerCallback();
+        auto& depth = knob("Depth").slider;
+        mouse::doubleClick(depth, {62.0f, 60.0f});
+        EXPECT_EQ(plain(ParameterIds::depthPct), 100.0f) << start;
+        editor->timerCallback();
+        EXPECT_FALSE(static_cast<bool>(depth.getProperties()["pulseOff"])) << start;
+    }
 }
 
 TEST_F(EditorActions, DepthTapMutesAndRestores)

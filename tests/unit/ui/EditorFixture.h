@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,26 @@ struct HostRecorder : juce::AudioProcessorListener
     void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
     {
         events.push_back({'e', idOf(index)});
+    }
+
+    // The parameters whose values changed, in order, and whether each change came inside a
+    // gesture on its own parameter. A press on a knob also opens and closes a gesture in which
+    // nothing may change.
+    std::vector<std::pair<juce::String, bool>> valueChanges() const
+    {
+        std::vector<std::pair<juce::String, bool>> changes;
+        std::vector<juce::String> open;
+        for (const auto& e : events)
+        {
+            if (e.kind == 'b')
+                open.push_back(e.parameterId);
+            else if (e.kind == 'e')
+                std::erase(open, e.parameterId);
+            else
+                changes.emplace_back(e.parameterId,
+                                     std::find(open.begin(), open.end(), e.parameterId) != open.end());
+        }
+        return changes;
     }
 
     // The parameters written, in order, each inside one complete gesture; empty when any write
