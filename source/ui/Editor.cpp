@@ -93,7 +93,10 @@ Editor::Editor(Processor& p) : juce::AudioProcessorEditor(p), processor(p)
         knobs[i]->slider.setLookAndFeel(&style);
         content.addAndMakeVisible(*knobs[i]);
     }
-    knobs[depthKnobIndex]->slider.onTap = [this] { onDepthTap(); };
+    auto& depthSlider = knobs[depthKnobIndex]->slider;
+    depthSlider.onTap = [this] { onDepthTap(); };
+    depthSlider.onDragStart = [this] { onDepthDragStarted(); };
+    depthSlider.onDragEnd = [this] { onDepthDragEnded(); };
 
     rateKnob = makeKnob(processor, style, knobTable.back());
     rateKnob->slider.setLookAndFeel(&style);

@@ -59,6 +59,8 @@ private:
 
     // Control actions.
     void onDepthTap();
+    void onDepthDragStarted();
+    void onDepthDragEnded();
     void onRateTap();
     void onRateTapTakenBack();
     void onSnapClicked();
@@ -145,6 +147,9 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<juce::TextButton> manualCalloutButton;
     std::unique_ptr<juce::CallOutBox> manualCallout;
+
+    // Depth when the current gesture on its knob began.
+    double depthAtDragStart = 0.0;
 
     FocusKeeper focusKeeper{*this};
     // The backplate and grain resampled for the window's current pixel size.

@@ -43,6 +43,19 @@ void Editor::onDepthTap()
     processor.toggleDepth();
 }
 
+void Editor::onDepthDragStarted()
+{
+    depthAtDragStart = processor.getEngineSettings().depthPct;
+}
+
+void Editor::onDepthDragEnded()
+{
+    // A drag down to 0 passes through tiny depths on its way, the last of which the processor
+    // would bring back; a tap should bring back the depth the drag set out from.
+    if (juce::exactlyEqual(processor.getEngineSettings().depthPct, 0.0))
+        processor.setDepthToRestore(static_cast<float>(depthAtDragStart));
+}
+
 void Editor::onRateTap()
 {
     flipFlag(ParameterIds::rateMode, processor.getEngineSettings().rateModeHz);

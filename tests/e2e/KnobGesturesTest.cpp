@@ -1,5 +1,5 @@
-// Double-clicks on the Rate and Depth knobs, made with the X server's pointer on the built
-// bundle's editor, and what the host then holds.
+// Double-clicks and drags on the Rate and Depth knobs, made with the X server's pointer on the
+// built bundle's editor, and what the host then holds.
 #include "EditorFlows.h"
 
 namespace e2e
@@ -80,6 +80,24 @@ TEST_F(EditorKnobGestures, ADoubleClickOnDepthEndsAtFullDepthWithThePulseOn)
         EXPECT_TRUE(isAt("depth_pct", 1.0f)) << "Depth is " << parameter("depth_pct").getCurrentValueAsText();
         saveArtefact(juce::String("depth-double-click-from-") + start);
     }
+}
+
+TEST_F(EditorKnobGestures, AClickAfterDraggingDepthDownToZeroBringsBackTheDepthTheDragStartedFrom)
+{
+    ASSERT_NO_FATAL_FAILURE(setFromHost("depth_pct", "70"));
+    const auto seventyPercent = valueOf("depth_pct");
+
+    // 180 pixels of the canvas span Depth's whole range, so this goes well past 0.
+    ASSERT_TRUE(input->drag(canvas::depthDial, canvas::depthDial.translated(0.0f, 200.0f)));
+    EXPECT_TRUE(waitFor([this] { return isAt("depth_pct", 0.0f); }))
+        << "Depth is " << parameter("depth_pct").getCurrentValueAsText();
+    saveArtefact("depth-dragged-to-zero");
+
+    // Beside the drag's press, so that the click cannot count as its second click.
+    ASSERT_TRUE(input->click(canvas::nextTo(canvas::depthDial)));
+    EXPECT_TRUE(waitFor([&] { return isAt("depth_pct", seventyPercent); }))
+        << "Depth is " << parameter("depth_pct").getCurrentValueAsText();
+    saveArtefact("depth-clicked-back-after-drag");
 }
 } // namespace
 } // namespace e2e

@@ -244,3 +244,90 @@ TEST_F(EditorActions, RandomizeShowsTheNewValuesAtOnce)
     EXPECT_EQ(control<juce::TextButton>("Build enabled").getButtonText(),
               plain(ParameterIds::buildEnabled) >= 0.5f ? "ON" : "OFF");
 }
+
+class DepthDrags : public EditorActions
+{
+protected:
+    static constexpr juce::Point<float> dial{62.0f, 60.0f};
+
+    // A drag on the Depth knob through real pointer steps: 180 pixels span the whole range.
+    void drag(float distance)
+    {
+        mouse::press(knob("Depth").slider, dial, mouse::verticalPath(distance, 5.0f));
+    }
+
+    void tap() { mouse::press(knob("Depth").slider, dial.translated(8.0f, 0.0f), {}); }
+
+    // Whether the host saw Depth below 1 % but above 0 on the way.
+    bool passedThroughATinyDepth() const
+    {
+        return std::any_of(host.events.begin(), host.events.end(),
+                           [](const HostRecorder::Event& e) {
+                               return e.kind == 'v' && e.parameterId == "depth_pct" && e.value > 0.0f &&
+                                      e.value < 0.01f;
+                           });
+    }
+};
+
+TEST_F(DepthDrags, AfterADragDownToZeroATapBringsBackTheDepthTheDragStartedFrom)
+{
+    setFromHost(ParameterIds::depthPct, 70.0f);
+    host.events.clear();
+    drag(200.0f);
+    ASSERT_EQ(plain(ParameterIds::depthPct), 0.0f);
+    ASSERT_TRUE(passedThroughATinyDepth()) << "the drag did not pass the depths a tap used to bring back";
+
+    tap();
+    EXPECT_NEAR(plain(ParameterIds::depthPct), 70.0f, 1e-3f);
+    tap();
+    EXPECT_EQ(plain(ParameterIds::depthPct), 0.0f);
+    tap();
+    EXPECT_NEAR(plain(ParameterIds::depthPct), 70.0f, 1e-3f);
+}
+
+TEST_F(DepthDrags, OnlyADragThatEndsAtZeroFromAboveItChangesWhatATapBringsBack)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> hostDepths; // set before the drag, in order
+        float dragDistance;
+        std::vector<float> hostDepthsAfter;
+        float restored; // by a tap once Depth is 0
+    };
+    const Case cases[] = {
+        // Nothing to take from a drag that starts at 0: the last depth above 0 stays.
+        {"a drag from 0", {40.0f, 0.0f}, 60.0f, {}, 40.0f},
+        // Host automation after the drag keeps its meaning.
+        {"automation after the drag", {70.0f}, 200.0f, {30.0f, 0.0f}, 30.0f},
+        // A drag that ends above 0 leaves that depth to come back, as any change does.
+        {"a drag to 25 %", {70.0f}, 81.0f, {}, 25.0f},
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto depth : c.hostDepths)
+            setFromHost(ParameterIds::depthPct, depth);
+        drag(c.dragDistance);
+        for (const auto depth : c.hostDepthsAfter)
+            setFromHost(ParameterIds::depthPct, depth);
+        if (plain(ParameterIds::depthPct) > 0.0f)
+            tap();
+        ASSERT_EQ(plain(ParameterIds::depthPct), 0.0f) << c.what;
+        tap();
+        EXPECT_NEAR(plain(ParameterIds::depthPct), c.restored, 1e-3f) << c.what;
+    }
+}
+
+TEST_F(DepthDrags, TheSavedStateKeepsTheDepthATapBringsBack)
+{
+    setFromHost(ParameterIds::depthPct, 70.0f);
+    drag(200.0f);
+    juce::MemoryBlock saved;
+    processor.getStateInformation(saved);
+
+    Processor reopened;
+    ASSERT_TRUE(reopened.loadState(saved.getData(), static_cast<int>(saved.getSize()), false));
+    ASSERT_EQ(reopened.getEngineSettings().depthPct, 0.0);
+    reopened.toggleDepth();
+    EXPECT_NEAR(reopened.getEngineSettings().depthPct, 70.0, 1e-3);
+}

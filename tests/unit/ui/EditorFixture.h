@@ -45,6 +45,7 @@ struct HostRecorder : juce::AudioProcessorListener
     {
         char kind; // 'b' begin, 'v' value, 'e' end
         juce::String parameterId;
+        float value = 0.0f; // normalised, of a value change
     };
     std::vector<Event> events;
     int nonParameterStateChanges = 0;
@@ -56,9 +57,9 @@ struct HostRecorder : juce::AudioProcessorListener
             dynamic_cast<juce::AudioProcessorParameterWithID*>(processor->getParameters()[index]);
         return parameter != nullptr ? parameter->paramID : juce::String();
     }
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float newValue) override
     {
-        events.push_back({'v', idOf(index)});
+        events.push_back({'v', idOf(index), newValue});
     }
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
     {
