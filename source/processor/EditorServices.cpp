@@ -1,5 +1,6 @@
-// What the processor offers the editor besides the snapshot: the Depth tap and the dice. Both
-// write parameters as host gestures, so hosts record them like any knob movement.
+// What the processor offers the editor besides the snapshot: the Depth tap, the depth it brings
+// back, and the dice. The tap and the dice write parameters as host gestures, so hosts record
+// them like any knob movement.
 #include "ParameterIds.h"
 #include "Processor.h"
 
@@ -16,6 +17,12 @@ void Processor::toggleDepth()
     depth->beginChangeGesture();
     depth->setValueNotifyingHost(depth->convertTo0to1(target));
     depth->endChangeGesture();
+}
+
+void Processor::setDepthToRestore(float depth)
+{
+    if (depth > 0.0f)
+        lastActiveDepth.store(depth);
 }
 
 void Processor::randomizeParameters(juce::Random& random)

@@ -46,6 +46,8 @@ public:
 
     EngineSettings getEngineSettings() const;
     void toggleDepth();
+    // Makes `depth` the one the toggle brings back, as long as it is above 0.
+    void setDepthToRestore(float depth);
     void randomizeParameters(juce::Random& random);
 
     // Applies a state document in full and returns true, or refuses it and changes nothing.

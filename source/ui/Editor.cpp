@@ -93,13 +93,17 @@ Editor::Editor(Processor& p) : juce::AudioProcessorEditor(p), processor(p)
         knobs[i]->slider.setLookAndFeel(&style);
         content.addAndMakeVisible(*knobs[i]);
     }
-    knobs[depthKnobIndex]->slider.onTap = [this] { onDepthTap(); };
+    auto& depthSlider = knobs[depthKnobIndex]->slider;
+    depthSlider.onTap = [this] { onDepthTap(); };
+    depthSlider.onDragStart = [this] { onDepthDragStarted(); };
+    depthSlider.onDragEnd = [this] { onDepthDragEnded(); };
 
     rateKnob = makeKnob(processor, style, knobTable.back());
     rateKnob->slider.setLookAndFeel(&style);
     content.addAndMakeVisible(*rateKnob);
     rateKnob->configureRate(processor, processor.getEngineSettings().rateModeHz);
     rateKnob->slider.onTap = [this] { onRateTap(); };
+    rateKnob->slider.onTapTakenBack = [this] { onRateTapTakenBack(); };
 
     buildPowerButton.setTitle("Build enabled");
     buildPowerButton.setClickingTogglesState(true);
@@ -254,7 +258,6 @@ void Editor::resized()
     // A host that asks first gives a size the canvas fills; one that forces another size gets
     // the whole canvas, centred, and the next window opens at the width actually drawn.
     const auto placement = placeCanvas(getWidth(), getHeight());
-    scale = placement.scale();
     processor.editorWidth.store(placement.storedWidth());
 
     content.setTransform(placement.transform());

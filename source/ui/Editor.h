@@ -59,7 +59,10 @@ private:
 
     // Control actions.
     void onDepthTap();
+    void onDepthDragStarted();
+    void onDepthDragEnded();
     void onRateTap();
+    void onRateTapTakenBack();
     void onSnapClicked();
     void onTimingClicked();
     void onLinkClicked();
@@ -133,7 +136,6 @@ private:
     bool cachedIndependentPan = false;
     std::int32_t cachedTimeSigNumerator = 4;
     std::int32_t cachedTimeSigDenominator = 4;
-    float scale = 1.0f;
     juce::TextButton filterSelector;
     juce::TextButton characterSelector;
     juce::TextButton syncButton;
@@ -145,6 +147,9 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<juce::TextButton> manualCalloutButton;
     std::unique_ptr<juce::CallOutBox> manualCallout;
+
+    // Depth when the current gesture on its knob began.
+    double depthAtDragStart = 0.0;
 
     FocusKeeper focusKeeper{*this};
     // The backplate and grain resampled for the window's current pixel size.

@@ -43,12 +43,32 @@ void Editor::onDepthTap()
     processor.toggleDepth();
 }
 
+void Editor::onDepthDragStarted()
+{
+    depthAtDragStart = processor.getEngineSettings().depthPct;
+}
+
+void Editor::onDepthDragEnded()
+{
+    // A drag down to 0 passes through tiny depths on its way, the last of which the processor
+    // would bring back; a tap should bring back the depth the drag set out from.
+    if (juce::exactlyEqual(processor.getEngineSettings().depthPct, 0.0))
+        processor.setDepthToRestore(static_cast<float>(depthAtDragStart));
+}
+
 void Editor::onRateTap()
 {
     flipFlag(ParameterIds::rateMode, processor.getEngineSettings().rateModeHz);
     rateKnob->configureRate(processor, processor.getEngineSettings().rateModeHz);
     snapButton.setEnabled(!processor.getEngineSettings().rateModeHz);
     timingButton.setEnabled(!processor.getEngineSettings().rateModeHz);
+}
+
+void Editor::onRateTapTakenBack()
+{
+    // The tap switched the mode; switching again brings back the mode, and the knob's binding,
+    // that the double-click is meant to reset.
+    onRateTap();
 }
 
 void Editor::onSnapClicked()

@@ -128,7 +128,7 @@ void Knob::configureRate(Processor& processor, bool hzMode)
     else
     {
         slider.textFromValueFunction = rateNameForIndex;
-        takeTypedTextWith([](const juce::String& text) { return std::optional(rateIndexForName(text)); });
+        takeTypedTextWith(rateIndexForName);
     }
     slider.getProperties().set(PropertyKeys::hzMode, hzMode);
     slider.updateText();

@@ -60,13 +60,13 @@ juce::String rateNameForIndex(double value)
     return rateNames[static_cast<size_t>(index)];
 }
 
-double rateIndexForName(const juce::String& text)
+std::optional<double> rateIndexForName(const juce::String& text)
 {
     const auto name = text.trim();
     for (size_t i = 0; i < rateNames.size(); ++i)
         if (name.equalsIgnoreCase(rateNames[i]))
             return static_cast<double>(i);
-    return static_cast<double>(defaultRateIndex);
+    return std::nullopt;
 }
 
 juce::String hzValueToText(double value)

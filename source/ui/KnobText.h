@@ -31,9 +31,9 @@ juce::String driveValueToText(double value, const EngineSettings& settings);
 std::optional<double> driveTextToValue(const juce::String& text, const EngineSettings& settings);
 
 // The Rate knob in Sync mode shows rate names; typing one (any case, blanks around it) selects
-// it, and anything else selects 1/8.
+// it. Nothing for text that names no rate, which must leave the rate as it was.
 juce::String rateNameForIndex(double value);
-double rateIndexForName(const juce::String& text);
+std::optional<double> rateIndexForName(const juce::String& text);
 
 // The Rate knob in Hz mode; it takes typed text as any plain knob does (typedValue).
 juce::String hzValueToText(double value);

@@ -1,5 +1,7 @@
 #include "TapSlider.h"
 
+#include <utility>
+
 namespace ui
 {
 namespace
@@ -21,6 +23,8 @@ TapSlider::~TapSlider() = default;
 void TapSlider::mouseDown(const juce::MouseEvent& event)
 {
     dragged = false;
+    tapToTakeBack = pressRanTap && event.getNumberOfClicks() > 1;
+    pressRanTap = false;
     juce::Slider::mouseDown(event);
 }
 
@@ -37,7 +41,18 @@ void TapSlider::mouseUp(const juce::MouseEvent& event)
 {
     juce::Slider::mouseUp(event);
     if (onTap && !dragged && isPlainLeftClick(event))
+    {
+        pressRanTap = true;
         onTap();
+    }
+}
+
+void TapSlider::mouseDoubleClick(const juce::MouseEvent& event)
+{
+    // JUCE reports the double-click after the second press's release, which itself ran no tap.
+    if (std::exchange(tapToTakeBack, false) && onTapTakenBack)
+        onTapTakenBack();
+    juce::Slider::mouseDoubleClick(event);
 }
 
 bool TapSlider::keyPressed(const juce::KeyPress& key)

@@ -7,7 +7,9 @@
 namespace ui
 {
 // A slider that, besides dragging, typing and double-click reset, reports a plain click as a
-// tap: a left click without modifiers that moved no more than a few pixels.
+// tap: a left click without modifiers that moved no more than a few pixels. The first click of a
+// double-click is a tap as well, so that a single click acts at once; the double-click then takes
+// that tap back before it resets the value.
 class TapSlider : public juce::Slider
 {
 public:
@@ -17,10 +19,16 @@ public:
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
+    void mouseDoubleClick(const juce::MouseEvent& event) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void resized() override;
 
     std::function<void()> onTap;
+
+    // Undoes what onTap did, when the click that ran it turns out to begin a double-click. Runs
+    // before the double-click's reset, so the reset acts on what the tap had changed away from.
+    // A tap whose effect the reset makes no difference to needs none.
+    std::function<void()> onTapTakenBack;
 
     // Runs whenever the slider has placed its value box. JUCE throws the box away and builds a new
     // one from the look and feel on every change of the slider's colours, style or look and feel,
@@ -29,5 +37,7 @@ public:
 
 private:
     bool dragged = false;
+    bool pressRanTap = false;
+    bool tapToTakeBack = false;
 };
 } // namespace ui

@@ -162,6 +162,27 @@ TEST_F(EditorValueBoxes, TextThatIsNoFiniteNumberLeavesTheValueAndTheSavedStateL
         EXPECT_NEAR(savedValue(*fresh, knob.id).value_or(-1000.0), knob.goodValue, 1e-5) << knob.name;
 }
 
+TEST_F(EditorValueBoxes, TextThatNamesNoRateLeavesTheSyncRateAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(setFromHost("rate_dial", "1/16"));
+    ASSERT_TRUE(editor->captureWhenSettled().isValid());
+    const auto shownBefore = pictureOf(valueBoxes::rate);
+    for (const auto* text : {"abc", "nan", "1/7"})
+    {
+        SCOPED_TRACE(text);
+        ASSERT_NO_FATAL_FAILURE(typeInto(valueBoxes::rate, text));
+        EXPECT_EQ(choiceOf("rate_dial"), 6);
+        EXPECT_EQ(savedValueText(*plugin, "rate_dial"), "6.0");
+        EXPECT_TRUE(waitFor([&] { return host::samePixels(pictureOf(valueBoxes::rate), shownBefore); }))
+            << "the box does not show 1/16 as before";
+    }
+    saveArtefact("rate-value-box-after-abc");
+
+    // A rate's name still selects it.
+    ASSERT_NO_FATAL_FAILURE(typeInto(valueBoxes::rate, "1/32"));
+    EXPECT_TRUE(waitFor([this] { return choiceOf("rate_dial") == 7; })) << describe(*plugin);
+}
+
 TEST_F(EditorValueBoxes, AutomationThatIsNoNumberLeavesTheOpenEditorAndTheValuesAsTheyWere)
 {
     const valueBoxes::Area bypassButton{1060, 36, 101, 30};

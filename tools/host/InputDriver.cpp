@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,13 @@ namespace host
 namespace
 {
 constexpr unsigned int leftButton = 1;
+// A quick double-click: the button held briefly, and the second press soon after the first
+// release; 200 ms in all, against JUCE's 400 ms. The X server waits these out itself, so the
+// clicks' times do not depend on how busy this process is.
+constexpr unsigned long buttonHeldMs = 40;
+constexpr unsigned long betweenClicksMs = 120;
+// How far apart, in screen pixels, the motion events of a drag are.
+constexpr float dragStepPixels = 4.0f;
 // Long enough for a loaded machine; the loop ends as soon as nothing is waiting.
 constexpr int dispatchTimeoutMs = 2000;
 
@@ -109,6 +117,32 @@ bool InputDriver::clickOnScreen(juce::Point<int> screenPoint)
     // A person's pointer arrives before it presses: the plug-in sees it enter and move first.
     movePointer(screenPoint);
     ::XTestFakeButtonEvent(connection, leftButton, True, CurrentTime);
+    ::XTestFakeButtonEvent(connection, leftButton, False, CurrentTime);
+    return settle();
+}
+
+bool InputDriver::doubleClick(juce::Point<float> canvasPoint)
+{
+    movePointer(screenPointFor(canvasPoint));
+    ::XTestFakeButtonEvent(connection, leftButton, True, CurrentTime);
+    ::XTestFakeButtonEvent(connection, leftButton, False, buttonHeldMs);
+    ::XTestFakeButtonEvent(connection, leftButton, True, betweenClicksMs);
+    ::XTestFakeButtonEvent(connection, leftButton, False, buttonHeldMs);
+    return settle();
+}
+
+bool InputDriver::drag(juce::Point<float> from, juce::Point<float> to)
+{
+    const auto start = screenPointFor(from);
+    const auto end = screenPointFor(to);
+    movePointer(start);
+    ::XTestFakeButtonEvent(connection, leftButton, True, CurrentTime);
+    const auto steps = std::max(1, juce::roundToInt(start.getDistanceFrom(end) / dragStepPixels));
+    for (int step = 1; step <= steps; ++step)
+    {
+        const auto along = static_cast<float>(step) / static_cast<float>(steps);
+        movePointer((start.toFloat() + (end - start).toFloat() * along).roundToInt());
+    }
     ::XTestFakeButtonEvent(connection, leftButton, False, CurrentTime);
     return settle();
 }

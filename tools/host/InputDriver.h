@@ -43,6 +43,11 @@ public:
 
     bool moveTo(juce::Point<float> canvasPoint);
     bool click(juce::Point<float> canvasPoint);
+    // Two clicks at one spot with a person's pace, both well within JUCE's double-click time.
+    bool doubleClick(juce::Point<float> canvasPoint);
+    // A press at `from`, the pointer carried to `to` through motion events a few pixels apart,
+    // and the release there.
+    bool drag(juce::Point<float> from, juce::Point<float> to);
     // For what lies outside the editor's window: its popup menus and message boxes.
     bool clickOnScreen(juce::Point<int> screenPoint);
 

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "SyntheticMouse.h"
 
 class EditorActions : public EditorFixture
 {
@@ -101,6 +102,85 @@ TEST_F(EditorActions, RateTapSwitchesModeAndRebindsAtOnce)
     EXPECT_TRUE(control("Timing modifier").isEnabled());
 }
 
+TEST_F(EditorActions, ADoubleClickOnRateKeepsTheModeAndResetsOnlyThatModesRate)
+{
+    struct Case
+    {
+        bool hz;
+        const char* reset;
+        float resetTo;
+        const char* other;
+    };
+    // Both modes away from their defaults: 1/16 in Sync, 10 Hz in Hz.
+    const Case cases[] = {
+        {false, ParameterIds::rateDial, 5.0f, ParameterIds::rateHz},
+        {true, ParameterIds::rateHz, 2.0f, ParameterIds::rateDial},
+    };
+    for (const auto& c : cases)
+    {
+        const auto mode = c.hz ? "Hz" : "Sync";
+        setFromHost(ParameterIds::rateDial, 6.0f);
+        setFromHost(ParameterIds::rateHz, 10.0f);
+        setFromHost(ParameterIds::rateMode, c.hz ? 1.0f : 0.0f);
+        editor->timerCallback();
+        auto& rate = knob("Rate").slider;
+        ASSERT_EQ(static_cast<bool>(rate.getProperties()["hzMode"]), c.hz) << mode;
+        const auto otherBefore = plain(c.other);
+        host.events.clear();
+
+        mouse::doubleClick(rate, {100.0f, 90.0f});
+
+        EXPECT_EQ(plain(ParameterIds::rateMode), c.hz ? 1.0f : 0.0f) << mode;
+        EXPECT_NEAR(plain(c.reset), c.resetTo, 1e-4f) << mode;
+        EXPECT_EQ(plain(c.other), otherBefore) << mode;
+        // The first click's switch and its taking back, then the reset, each in a gesture; the
+        // other mode's rate is never written.
+        const std::vector<std::pair<juce::String, bool>> expected{
+            {"rate_mode", true}, {"rate_mode", true}, {c.reset, true}};
+        EXPECT_EQ(host.valueChanges(), expected) << mode;
+
+        // The knob is bound to its mode again, and Snap and Timing follow it.
+        EXPECT_EQ(static_cast<bool>(rate.getProperties()["hzMode"]), c.hz) << mode;
+        rate.setValue(c.hz ? 3.0 : 1.0, juce::sendNotificationSync);
+        EXPECT_NEAR(plain(c.reset), c.hz ? 3.0f : 1.0f, 1e-4f) << mode;
+        EXPECT_EQ(control("Snap rate changes").isEnabled(), !c.hz) << mode;
+        EXPECT_EQ(control("Timing modifier").isEnabled(), !c.hz) << mode;
+    }
+}
+
+TEST_F(EditorActions, ASingleClickOnRateSwitchesTheModeAtOnce)
+{
+    setFromHost(ParameterIds::rateHz, 10.0f);
+    const auto hzBefore = plain(ParameterIds::rateHz);
+    auto& rate = knob("Rate").slider;
+    host.events.clear();
+
+    mouse::press(rate, {100.0f, 90.0f}, {});
+    EXPECT_EQ(plain(ParameterIds::rateMode), 1.0f);
+    EXPECT_TRUE(static_cast<bool>(rate.getProperties()["hzMode"]));
+    // Back again, with the pointer a few pixels away so it is no double-click; the press on the
+    // free rate leaves it exactly as it was.
+    mouse::press(rate, {110.0f, 90.0f}, {});
+    EXPECT_EQ(plain(ParameterIds::rateMode), 0.0f);
+    EXPECT_EQ(plain(ParameterIds::rateHz), hzBefore);
+    const std::vector<std::pair<juce::String, bool>> expected{{"rate_mode", true}, {"rate_mode", true}};
+    EXPECT_EQ(host.valueChanges(), expected);
+}
+
+TEST_F(EditorActions, ADoubleClickOnDepthEndsAtFullDepthWithThePulseOn)
+{
+    for (const auto start : {60.0f, 0.0f})
+    {
+        setFromHost(ParameterIds::depthPct, start);
+        editor->timerCallback();
+        auto& depth = knob("Depth").slider;
+        mouse::doubleClick(depth, {62.0f, 60.0f});
+        EXPECT_EQ(plain(ParameterIds::depthPct), 100.0f) << start;
+        editor->timerCallback();
+        EXPECT_FALSE(static_cast<bool>(depth.getProperties()["pulseOff"])) << start;
+    }
+}
+
 TEST_F(EditorActions, DepthTapMutesAndRestores)
 {
     setFromHost(ParameterIds::depthPct, 64.0f);
@@ -163,4 +243,91 @@ TEST_F(EditorActions, RandomizeShowsTheNewValuesAtOnce)
     EXPECT_NEAR(knob("Attack").slider.getValue(), plain(ParameterIds::attackMs), 1e-3);
     EXPECT_EQ(control<juce::TextButton>("Build enabled").getButtonText(),
               plain(ParameterIds::buildEnabled) >= 0.5f ? "ON" : "OFF");
+}
+
+class DepthDrags : public EditorActions
+{
+protected:
+    static constexpr juce::Point<float> dial{62.0f, 60.0f};
+
+    // A drag on the Depth knob through real pointer steps: 180 pixels span the whole range.
+    void drag(float distance)
+    {
+        mouse::press(knob("Depth").slider, dial, mouse::verticalPath(distance, 5.0f));
+    }
+
+    void tap() { mouse::press(knob("Depth").slider, dial.translated(8.0f, 0.0f), {}); }
+
+    // Whether the host saw Depth below 1 % but above 0 on the way.
+    bool passedThroughATinyDepth() const
+    {
+        return std::any_of(host.events.begin(), host.events.end(),
+                           [](const HostRecorder::Event& e) {
+                               return e.kind == 'v' && e.parameterId == "depth_pct" && e.value > 0.0f &&
+                                      e.value < 0.01f;
+                           });
+    }
+};
+
+TEST_F(DepthDrags, AfterADragDownToZeroATapBringsBackTheDepthTheDragStartedFrom)
+{
+    setFromHost(ParameterIds::depthPct, 70.0f);
+    host.events.clear();
+    drag(200.0f);
+    ASSERT_EQ(plain(ParameterIds::depthPct), 0.0f);
+    ASSERT_TRUE(passedThroughATinyDepth()) << "the drag did not pass the depths a tap used to bring back";
+
+    tap();
+    EXPECT_NEAR(plain(ParameterIds::depthPct), 70.0f, 1e-3f);
+    tap();
+    EXPECT_EQ(plain(ParameterIds::depthPct), 0.0f);
+    tap();
+    EXPECT_NEAR(plain(ParameterIds::depthPct), 70.0f, 1e-3f);
+}
+
+TEST_F(DepthDrags, OnlyADragThatEndsAtZeroFromAboveItChangesWhatATapBringsBack)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> hostDepths; // set before the drag, in order
+        float dragDistance;
+        std::vector<float> hostDepthsAfter;
+        float restored; // by a tap once Depth is 0
+    };
+    const Case cases[] = {
+        // Nothing to take from a drag that starts at 0: the last depth above 0 stays.
+        {"a drag from 0", {40.0f, 0.0f}, 60.0f, {}, 40.0f},
+        // Host automation after the drag keeps its meaning.
+        {"automation after the drag", {70.0f}, 200.0f, {30.0f, 0.0f}, 30.0f},
+        // A drag that ends above 0 leaves that depth to come back, as any change does.
+        {"a drag to 25 %", {70.0f}, 81.0f, {}, 25.0f},
+    };
+    for (const auto& c : cases)
+    {
+        for (const auto depth : c.hostDepths)
+            setFromHost(ParameterIds::depthPct, depth);
+        drag(c.dragDistance);
+        for (const auto depth : c.hostDepthsAfter)
+            setFromHost(ParameterIds::depthPct, depth);
+        if (plain(ParameterIds::depthPct) > 0.0f)
+            tap();
+        ASSERT_EQ(plain(ParameterIds::depthPct), 0.0f) << c.what;
+        tap();
+        EXPECT_NEAR(plain(ParameterIds::depthPct), c.restored, 1e-3f) << c.what;
+    }
+}
+
+TEST_F(DepthDrags, TheSavedStateKeepsTheDepthATapBringsBack)
+{
+    setFromHost(ParameterIds::depthPct, 70.0f);
+    drag(200.0f);
+    juce::MemoryBlock saved;
+    processor.getStateInformation(saved);
+
+    Processor reopened;
+    ASSERT_TRUE(reopened.loadState(saved.getData(), static_cast<int>(saved.getSize()), false));
+    ASSERT_EQ(reopened.getEngineSettings().depthPct, 0.0);
+    reopened.toggleDepth();
+    EXPECT_NEAR(reopened.getEngineSettings().depthPct, 70.0, 1e-3);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,7 @@ struct HostRecorder : juce::AudioProcessorListener
     {
         char kind; // 'b' begin, 'v' value, 'e' end
         juce::String parameterId;
+        float value = 0.0f; // normalised, of a value change
     };
     std::vector<Event> events;
     int nonParameterStateChanges = 0;
@@ -55,9 +57,9 @@ struct HostRecorder : juce::AudioProcessorListener
             dynamic_cast<juce::AudioProcessorParameterWithID*>(processor->getParameters()[index]);
         return parameter != nullptr ? parameter->paramID : juce::String();
     }
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float newValue) override
     {
-        events.push_back({'v', idOf(index)});
+        events.push_back({'v', idOf(index), newValue});
     }
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
     {
@@ -70,6 +72,26 @@ struct HostRecorder : juce::AudioProcessorListener
     void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
     {
         events.push_back({'e', idOf(index)});
+    }
+
+    // The parameters whose values changed, in order, and whether each change came inside a
+    // gesture on its own parameter. A press on a knob also opens and closes a gesture in which
+    // nothing may change.
+    std::vector<std::pair<juce::String, bool>> valueChanges() const
+    {
+        std::vector<std::pair<juce::String, bool>> changes;
+        std::vector<juce::String> open;
+        for (const auto& e : events)
+        {
+            if (e.kind == 'b')
+                open.push_back(e.parameterId);
+            else if (e.kind == 'e')
+                std::erase(open, e.parameterId);
+            else
+                changes.emplace_back(e.parameterId,
+                                     std::find(open.begin(), open.end(), e.parameterId) != open.end());
+        }
+        return changes;
     }
 
     // The parameters written, in order, each inside one complete gesture; empty when any write

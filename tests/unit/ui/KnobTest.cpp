@@ -1,47 +1,27 @@
 #include "KnobFixture.h"
 #include "KnobGeometry.h"
 #include "PropertyKeys.h"
+#include "SyntheticMouse.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
 namespace
 {
-juce::MouseEvent mouseEvent(juce::Component& component, juce::Point<float> position,
-                            juce::Point<float> downAt, juce::ModifierKeys mods, int clicks)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return {juce::Desktop::getInstance().getMainMouseSource(),
-            position,
-            mods,
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &component,
-            &component,
-            now,
-            downAt,
-            now,
-            clicks,
-            position != downAt};
-}
+using mouse::left;
+
+constexpr juce::Point<float> dialCentre{60.0f, 60.0f};
 
 // A press at the knob's centre, a move by the given offset, and a release there.
-void click(juce::Slider& slider, juce::Point<float> move, juce::ModifierKeys mods, int clicks = 1)
+void click(juce::Slider& slider, juce::Point<float> move, juce::ModifierKeys mods)
 {
-    const juce::Point<float> start(60.0f, 60.0f);
-    slider.mouseDown(mouseEvent(slider, start, start, mods, clicks));
-    if (move != juce::Point<float>())
-        slider.mouseDrag(mouseEvent(slider, start + move, start, mods, clicks));
-    slider.mouseUp(mouseEvent(slider, start + move, start, mods, clicks));
+    mouse::press(slider, dialCentre, move.isOrigin() ? std::vector<juce::Point<float>>{} : std::vector{move},
+                 mods);
 }
-
-const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
 
 // Counts whole-component repaints: a component with a cached image hands it every invalidation.
 struct RepaintCounter : juce::CachedComponentImage
@@ -212,16 +192,27 @@ TEST_F(KnobTest, DriveShowsAndTakesTheDriveThatActsAtTheBuildSetting)
     }
 }
 
-TEST_F(KnobTest, SyncRateTakesNamesInAnyCase)
+TEST_F(KnobTest, SyncRateTakesNamesInAnyCaseAndKeepsItsRateForTextThatNamesNone)
 {
     const auto knob = makeKnob(rateKnob);
     EXPECT_EQ(shown(*knob), "1/8");
-    const std::pair<const char*, float> cases[] = {{"1/16", 6.0f}, {"  2 BARS  ", 1.0f}, {"3/8", 5.0f}};
-    for (const auto& [text, index] : cases)
+    struct Case
     {
-        setPlain("rate_dial", 0.0f);
-        type(*knob, text);
-        EXPECT_FLOAT_EQ(plain("rate_dial"), index) << text;
+        const char* text;
+        float index;
+        const char* shownAfter;
+    };
+    // From 1/16, so that neither the first rate nor the default can pass for "unchanged".
+    const Case cases[] = {
+        {"1/32", 7.0f, "1/32"}, {"  2 BARS  ", 1.0f, "2 bars"}, {"3/8", 6.0f, "1/16"}, {"abc", 6.0f, "1/16"},
+        {"nan", 6.0f, "1/16"},  {"1/7", 6.0f, "1/16"},          {"", 6.0f, "1/16"},
+    };
+    for (const auto& c : cases)
+    {
+        setPlain("rate_dial", 6.0f);
+        type(*knob, c.text);
+        EXPECT_FLOAT_EQ(plain("rate_dial"), c.index) << c.text;
+        EXPECT_EQ(shown(*knob), c.shownAfter) << c.text;
     }
     setPlain("rate_dial", 7.0f);
     EXPECT_EQ(shown(*knob), "1/32");
@@ -330,14 +321,71 @@ TEST_F(KnobTest, ADoubleClickTapsOnceAndThenResetsDepth)
         processor.toggleDepth();
     };
 
-    click(knob->slider, {}, left, 1);
+    mouse::press(knob->slider, dialCentre, {}, left, 1);
     EXPECT_FLOAT_EQ(plain("depth_pct"), 0.0f);
-    click(knob->slider, {}, left, 2);
-    const juce::Point<float> at(60.0f, 60.0f);
-    knob->slider.mouseDoubleClick(mouseEvent(knob->slider, at, at, left, 2));
+    mouse::press(knob->slider, dialCentre, {}, left, 2);
 
     EXPECT_EQ(taps, 1);
     EXPECT_FLOAT_EQ(plain("depth_pct"), 100.0f);
+}
+
+TEST_F(KnobTest, ADoubleClickTakesBackTheTapOfItsFirstClickBeforeItResets)
+{
+    struct Press
+    {
+        std::vector<juce::Point<float>> path;
+        juce::ModifierKeys mods;
+        int clicks;
+    };
+    const Press still{{}, left, 1};
+    const Press second{{}, left, 2};
+    struct Case
+    {
+        const char* what;
+        std::vector<Press> presses;
+        int taps;
+        int takenBack;
+    };
+    const Case cases[] = {
+        {"a single click", {still}, 1, 0},
+        {"a double-click", {still, second}, 1, 1},
+        {"a triple-click", {still, second, {{}, left, 3}}, 1, 1},
+        {"a drag, then a click on its spot", {{{{0, 10}}, left, 1}, second}, 0, 0},
+        {"a Shift-click, then a click",
+         {{{}, left.withFlags(juce::ModifierKeys::shiftModifier), 1}, second},
+         0,
+         0},
+        {"a tap, then a double-click", {still, still, second}, 2, 1},
+    };
+    for (const auto& c : cases)
+    {
+        const auto knob = makeKnob(attackKnob);
+        setPlain("attack_ms", 120.0f);
+        int taps = 0;
+        int takenBack = 0;
+        // What the knob held when the tap was taken back: the reset has not come yet.
+        std::vector<float> atTakeBack;
+        knob->slider.onTap = [&taps] { ++taps; };
+        knob->slider.onTapTakenBack = [&]
+        {
+            ++takenBack;
+            atTakeBack.push_back(plain("attack_ms"));
+        };
+
+        for (const auto& p : c.presses)
+            mouse::press(knob->slider, dialCentre, p.path, p.mods, p.clicks);
+
+        EXPECT_EQ(taps, c.taps) << c.what;
+        EXPECT_EQ(takenBack, c.takenBack) << c.what;
+        for (const auto value : atTakeBack)
+            EXPECT_FLOAT_EQ(value, 120.0f) << c.what;
+        const auto resets =
+            std::any_of(c.presses.begin(), c.presses.end(), [](const Press& p) { return p.clicks > 1; });
+        if (resets)
+        {
+            EXPECT_FLOAT_EQ(plain("attack_ms"), 5.0f) << c.what;
+        }
+    }
 }
 
 TEST_F(KnobTest, AltClickResetsToTheDefault)

@@ -131,12 +131,14 @@ TEST(KnobText, TypedTextGivesAFiniteValueInTheRangeOrNone)
 
 TEST(KnobText, SyncRatesByNameAndIndex)
 {
-    const std::pair<const char*, double> names[] = {
-        {"4 bars", 0.0}, {"1/16", 6.0}, {"  2 BARS  ", 1.0}, {"1 Bar", 2.0}, {"1/32", 7.0},
-        {"3/8", 5.0},    {"", 5.0},     {"1/2 ", 3.0},       {"4bars", 5.0},
+    // Text that names no rate gives nothing, so the rate stays as it was.
+    const std::pair<const char*, std::optional<double>> names[] = {
+        {"4 bars", 0.0},  {"1/16", 6.0},    {"  2 BARS  ", 1.0}, {"1 Bar", 2.0},      {"1/32", 7.0},
+        {"1/2 ", 3.0},    {"1/8", 5.0},     {"3/8", nullopt},    {"", nullopt},       {"4bars", nullopt},
+        {"abc", nullopt}, {"nan", nullopt}, {"1/7", nullopt},    {"1/16th", nullopt},
     };
     for (const auto& [text, index] : names)
-        EXPECT_DOUBLE_EQ(ui::rateIndexForName(text), index) << text;
+        EXPECT_EQ(ui::rateIndexForName(text), index) << '"' << text << '"';
 
     const std::pair<double, const char*> indices[] = {
         {7.6, "1/32"}, {-0.4, "4 bars"}, {5.0, "1/8"}, {4.6, "1/8"}, {2.2, "1 bar"}, {99.0, "1/32"},
