@@ -258,15 +258,13 @@ void Editor::importPresetFile(const juce::FileChooser& chooser)
         return;
     }
 
-    const auto written =
-        writeUserPresetFile(processor, chosen.getFileNameWithoutExtension(), userPresetFolder());
+    const auto name = importedPresetName(chosen);
+    const auto written = writeUserPresetFile(processor, name, userPresetFolder());
     if (written == juce::File())
         showWarning("Preset not imported", "The sound loaded, but could not be added to the user folder.");
 
-    currentPresetName = chosen.getFileNameWithoutExtension();
+    currentPresetName = written == juce::File() ? name : written.getFileNameWithoutExtension();
     currentPresetFile = written;
-    if (written != juce::File())
-        currentPresetName = written.getFileNameWithoutExtension();
     refreshPresetMenu();
 }
 

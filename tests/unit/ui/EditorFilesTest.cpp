@@ -154,6 +154,37 @@ TEST_F(EditorFiles, ImportingLoadsTheFileAndKeepsACopyInTheCurrentSchema)
     EXPECT_EQ(userFileNames(), "Shared Groove(2).lumetto | Shared Groove.lumetto");
 }
 
+TEST_F(EditorFiles, AnImportWithNoUsableNameIsAddedAsImportedPreset)
+{
+    Processor source;
+    source.parameters.getParameter(ParameterIds::lengthPct)->setValueNotifyingHost(0.25f);
+    juce::MemoryBlock bytes;
+    source.getStateInformation(bytes);
+    const auto downloads = home.folder().getChildFile("Downloads");
+    downloads.createDirectory();
+
+    for (const juce::String listedAs : {"Imported preset", "Imported preset(2)"})
+    {
+        const auto outside =
+            downloads.getChildFile(listedAs == "Imported preset" ? "???.lumetto" : "*.lumetto");
+        outside.replaceWithData(bytes.getData(), bytes.getSize());
+        home.answerFileDialogsWith(outside);
+        choose(ui::importPresetItemId);
+        EXPECT_TRUE(display::pumpUntil([&] { return menu().getText() == listedAs; }, 5000))
+            << outside.getFileName() << " shows as " << menu().getText();
+        display::pumpMessagesFor(50);
+        EXPECT_EQ(showingAlert(), nullptr) << outside.getFileName();
+        EXPECT_EQ(menu().getSelectedId(), idOf(listedAs)) << outside.getFileName();
+        EXPECT_NE(idOf("Delete selected user preset..."), 0) << outside.getFileName();
+        juce::MemoryBlock copied;
+        ui::userPresetFolder().getChildFile(listedAs + ".lumetto").loadFileAsData(copied);
+        EXPECT_EQ(copied, state()) << outside.getFileName();
+    }
+    EXPECT_FLOAT_EQ(plain(ParameterIds::lengthPct),
+                    source.parameters.getRawParameterValue("length_pct")->load());
+    EXPECT_EQ(userFileNames(), "Imported preset(2).lumetto | Imported preset.lumetto");
+}
+
 TEST_F(EditorFiles, ImportingAnOlderSchemaStoresTheCurrentOne)
 {
     const auto legacy = juce::File(LUMETTO_RESOURCE_FOLDER).getChildFile("presets/Pan Pulse.lumetto");
