@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CurrentPreset.h"
 #include "Engine.h"
 #include "EngineSettings.h"
 #include "HostTransport.h"
@@ -68,6 +69,7 @@ public:
     std::atomic<bool> soundRevision{true};
     std::atomic<bool> independentPan{true};
     std::atomic<float> lastActiveDepth{100.0f};
+    CurrentPreset currentPreset;
 
 private:
     Engine engine;

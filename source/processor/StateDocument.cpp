@@ -303,7 +303,8 @@ void Processor::getStateInformation(juce::MemoryBlock& destData)
 
 void Processor::setStateInformation(const void* data, int sizeInBytes)
 {
-    loadState(data, sizeInBytes, false);
+    if (loadState(data, sizeInBytes, false))
+        currentPreset.noteHostStateLoaded();
 }
 
 bool Processor::loadState(const void* data, int sizeInBytes, bool isPreset)
