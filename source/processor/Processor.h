@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CurrentPreset.h"
 #include "Engine.h"
 #include "EngineSettings.h"
 #include "HostTransport.h"
@@ -70,6 +71,7 @@ public:
     std::atomic<bool> soundRevision{true};
     std::atomic<bool> independentPan{true};
     std::atomic<float> lastActiveDepth{100.0f};
+    CurrentPreset currentPreset;
 
 private:
     Engine engine;

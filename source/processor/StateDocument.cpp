@@ -262,23 +262,15 @@ double legalValue(const juce::RangedAudioParameter& parameter, double number)
     return value;
 }
 
-// The loader refuses a whole document for one value that is not a finite number, and the host's
-// project would then reopen with every setting lost. Should the tree and the parameter disagree,
-// the tree holding such a value that the parameter refused, the parameter's own value is written.
-void makeValuesFinite(juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
+// The tree can hold a value that no parameter took: a text such as "40ms", which the parameter
+// read as 40 and the loader refuses, or a number that is none. One such value makes the loader
+// refuse the whole document, and the host's project would reopen with every setting lost. The
+// parameters hold what the sound uses, so each PARAM is written from its parameter.
+void writeParameterValues(juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : state)
-    {
-        if (std::isfinite(static_cast<double>(child.getProperty("value"))))
-            continue;
-        if (const auto* parameter = parameters.getParameter(child.getProperty("id").toString()))
-        {
-            auto value = parameter->convertFrom0to1(parameter->getValue());
-            if (!std::isfinite(value))
-                value = parameter->convertFrom0to1(parameter->getDefaultValue());
-            child.setProperty("value", static_cast<double>(value), nullptr);
-        }
-    }
+        if (const auto* value = parameters.getRawParameterValue(child.getProperty("id").toString()))
+            child.setProperty("value", static_cast<double>(value->load()), nullptr);
 }
 
 float restoredLastActiveDepth(const juce::ValueTree& document, float newDepth)
@@ -296,7 +288,7 @@ float restoredLastActiveDepth(const juce::ValueTree& document, float newDepth)
 void Processor::getStateInformation(juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
-    makeValuesFinite(state, parameters);
+    writeParameterValues(state, parameters);
     state.setProperty("lastActiveDepth", static_cast<double>(lastActiveDepth.load()), nullptr);
     state.setProperty("schemaVersion", StateDocument::currentSchema, nullptr);
     state.setProperty("independentPan", flagText(independentPan.load()), nullptr);
@@ -311,7 +303,8 @@ void Processor::getStateInformation(juce::MemoryBlock& destData)
 
 void Processor::setStateInformation(const void* data, int sizeInBytes)
 {
-    loadState(data, sizeInBytes, false);
+    if (loadState(data, sizeInBytes, false))
+        currentPreset.noteHostStateLoaded();
 }
 
 bool Processor::loadState(const void* data, int sizeInBytes, bool isPreset)

@@ -82,7 +82,11 @@ private:
     void onCharacterMenuResult(int itemId);
     void flipFlag(const char* parameterId, bool isOn);
 
-    // Presets.
+    // Presets. The current preset lives in the processor, so that a new editor shows it too.
+    const juce::String& currentPresetName();
+    const juce::File& currentPresetFile();
+    void setCurrentPreset(const juce::String& name, const juce::File& file);
+    juce::String proposedPresetName();
     void refreshPresetMenu();
     void stepPreset(int direction);
     void applyDefaultPreset();
@@ -121,8 +125,6 @@ private:
     juce::TextButton previousPresetButton;
     juce::TextButton nextPresetButton;
     PresetMenu presetMenu{juce::String()};
-    juce::String currentPresetName;
-    juce::File currentPresetFile;
     juce::StringArray factoryPresetNames;
     juce::Array<juce::File> userPresetFiles;
     std::unique_ptr<PresetSavePanel> savePanel;

@@ -110,9 +110,8 @@ void Editor::onPanClicked()
 void Editor::onRandomizeClicked()
 {
     processor.randomizeParameters(juce::Random::getSystemRandom());
-    currentPresetName.clear();
-    currentPresetFile = juce::File();
-    presetMenu.showTextWithNothingSelected("Custom");
+    setCurrentPreset(CurrentPreset::customName, {});
+    refreshPresetMenu();
     timerCallback();
 }
 

@@ -75,6 +75,30 @@ private:
     juce::File file;
 };
 
+const juce::String& Editor::currentPresetName()
+{
+    return processor.currentPreset.name();
+}
+
+const juce::File& Editor::currentPresetFile()
+{
+    return processor.currentPreset.file();
+}
+
+void Editor::setCurrentPreset(const juce::String& name, const juce::File& file)
+{
+    processor.currentPreset.set(name, file);
+}
+
+// "Default" and "Custom" with no file behind them name no sound of their own to save under.
+juce::String Editor::proposedPresetName()
+{
+    const auto& name = currentPresetName();
+    const bool namesNoSound = currentPresetFile() == juce::File() &&
+                              (name == CurrentPreset::defaultName || name == CurrentPreset::customName);
+    return name.isEmpty() || namesNoSound ? "My preset" : name;
+}
+
 void Editor::refreshPresetMenu()
 {
     presetMenu.clear(juce::dontSendNotification);
@@ -99,23 +123,24 @@ void Editor::refreshPresetMenu()
     presetMenu.addItem("Save preset...", savePresetItemId);
     presetMenu.addItem("Import preset...", importPresetItemId);
     presetMenu.addItem("Open user folder", openUserFolderItemId);
-    if (currentPresetFile.existsAsFile())
+    const auto& file = currentPresetFile();
+    const auto& name = currentPresetName();
+    if (file.existsAsFile())
         presetMenu.addItem("Delete selected user preset...", deleteUserPresetItemId);
 
-    if (currentPresetName.isNotEmpty())
+    if (name.isNotEmpty())
     {
-        const bool noFile = currentPresetFile == juce::File();
-        if (const int userIndex = noFile ? -1 : userPresetFiles.indexOf(currentPresetFile); userIndex >= 0)
+        const bool noFile = file == juce::File();
+        if (const int userIndex = noFile ? -1 : userPresetFiles.indexOf(file); userIndex >= 0)
             presetMenu.setSelectedId(userPresetIdBase + userIndex, juce::dontSendNotification);
-        else if (noFile && currentPresetName == "Default")
+        else if (noFile && name == CurrentPreset::defaultName)
             presetMenu.setSelectedId(defaultPresetId, juce::dontSendNotification);
-        else if (const int factoryIndex = factoryPresetNames.indexOf(currentPresetName);
-                 noFile && factoryIndex >= 0)
+        else if (const int factoryIndex = factoryPresetNames.indexOf(name); noFile && factoryIndex >= 0)
             presetMenu.setSelectedId(factoryPresetIdBase + factoryIndex, juce::dontSendNotification);
         else
-            presetMenu.showTextWithNothingSelected(currentPresetName);
+            presetMenu.showTextWithNothingSelected(name);
     }
-    presetMenu.setTooltip(currentPresetName.isNotEmpty() ? currentPresetName : "Factory and user presets");
+    presetMenu.setTooltip(name.isNotEmpty() ? name : "Factory and user presets");
 }
 
 void Editor::stepPreset(int direction)
@@ -155,7 +180,7 @@ void Editor::onPresetMenuChange()
         return;
     case deleteUserPresetItemId:
     {
-        const auto file = currentPresetFile;
+        const auto file = currentPresetFile();
         refreshPresetMenu();
         confirmDeletion(file);
         return;
@@ -167,8 +192,7 @@ void Editor::onPresetMenuChange()
     if (id == defaultPresetId)
     {
         applyDefaultPreset();
-        currentPresetName = "Default";
-        currentPresetFile = juce::File();
+        setCurrentPreset(CurrentPreset::defaultName, {});
     }
     else if (id >= factoryPresetIdBase && id < factoryPresetIdBase + factoryPresetNames.size())
         loadFactoryPreset(id - factoryPresetIdBase);
@@ -181,13 +205,11 @@ void Editor::onPresetMenuChange()
 
 void Editor::loadFactoryPreset(int index)
 {
-    currentPresetFile = juce::File();
-    currentPresetName = factoryPresetNames[index];
-    const auto data = factoryPresetData(currentPresetName);
+    const auto name = factoryPresetNames[index];
+    const auto data = factoryPresetData(name);
     const bool loaded =
         data.has_value() && processor.loadState(data->data(), static_cast<int>(data->size()), true);
-    if (!loaded)
-        currentPresetName.clear();
+    setCurrentPreset(loaded ? name : juce::String(), {});
 }
 
 void Editor::loadUserPresetFile(const juce::File& file)
@@ -198,8 +220,7 @@ void Editor::loadUserPresetFile(const juce::File& file)
         showNotLoadedWarning("This preset could not be read. Your settings are unchanged.");
         return;
     }
-    currentPresetName = file.getFileNameWithoutExtension();
-    currentPresetFile = file;
+    setCurrentPreset(file.getFileNameWithoutExtension(), file);
 }
 
 void Editor::showSavePresetPanel()
@@ -210,8 +231,7 @@ void Editor::showSavePresetPanel()
         return;
     }
 
-    savePanel = std::make_unique<PresetSavePanel>(style, currentPresetName.isNotEmpty() ? currentPresetName
-                                                                                        : "My preset");
+    savePanel = std::make_unique<PresetSavePanel>(style, proposedPresetName());
     savePanel->onSave = [safeThis = juce::Component::SafePointer<Editor>(this)](const juce::String& name)
     { return safeThis != nullptr && safeThis->saveUserPreset(name); };
     savePanel->isUsableName = [](const juce::String& name) { return presetFileStem(name).isNotEmpty(); };
@@ -226,8 +246,7 @@ bool Editor::saveUserPreset(const juce::String& typedName)
     const auto written = writeUserPresetFile(processor, typedName, userPresetFolder());
     if (written == juce::File())
         return false;
-    currentPresetName = written.getFileNameWithoutExtension();
-    currentPresetFile = written;
+    setCurrentPreset(written.getFileNameWithoutExtension(), written);
     refreshPresetMenu();
     return true;
 }
@@ -258,15 +277,12 @@ void Editor::importPresetFile(const juce::FileChooser& chooser)
         return;
     }
 
-    const auto written =
-        writeUserPresetFile(processor, chosen.getFileNameWithoutExtension(), userPresetFolder());
+    const auto name = importedPresetName(chosen);
+    const auto written = writeUserPresetFile(processor, name, userPresetFolder());
     if (written == juce::File())
         showWarning("Preset not imported", "The sound loaded, but could not be added to the user folder.");
 
-    currentPresetName = chosen.getFileNameWithoutExtension();
-    currentPresetFile = written;
-    if (written != juce::File())
-        currentPresetName = written.getFileNameWithoutExtension();
+    setCurrentPreset(written == juce::File() ? name : written.getFileNameWithoutExtension(), written);
     refreshPresetMenu();
 }
 
@@ -282,8 +298,7 @@ void Editor::onDeleteConfirmed(int result, const juce::File& file)
     // Only ever a file directly in the user folder, whatever the current preset has become.
     if (result == 0 || file.getParentDirectory() != userPresetFolder() || !file.deleteFile())
         return;
-    currentPresetFile = juce::File();
-    currentPresetName = "Custom";
+    setCurrentPreset(CurrentPreset::customName, {});
     refreshPresetMenu();
 }
 } // namespace ui

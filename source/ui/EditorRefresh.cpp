@@ -46,6 +46,8 @@ std::array<std::atomic<float>*, 21> Editor::polledParameters(Processor& processo
 void Editor::timerCallback()
 {
     refreshStatusLine();
+    if (processor.currentPreset.catchUpWithHost())
+        refreshPresetMenu();
     if (const auto poll = pollForChanges(); poll.changed)
         refreshControls(poll);
 }

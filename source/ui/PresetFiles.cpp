@@ -95,6 +95,12 @@ juce::String presetFileStem(const juce::String& typedName)
     return fitting.length() < stem.length() ? fitting.trimEnd() : fitting;
 }
 
+juce::String importedPresetName(const juce::File& chosen)
+{
+    const auto ownName = chosen.getFileNameWithoutExtension();
+    return presetFileStem(ownName).isNotEmpty() ? ownName : "Imported preset";
+}
+
 juce::File userPresetFolder()
 {
     return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)

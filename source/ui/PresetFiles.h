@@ -22,6 +22,10 @@ inline constexpr int maxPresetFileNameBytes = 255;
 // usable is left.
 juce::String presetFileStem(const juce::String& typedName);
 
+// What an imported file is added to the user folder as: its own name, or a plain fallback when
+// no usable file name is left of it (a name of question marks only, say).
+juce::String importedPresetName(const juce::File& chosen);
+
 // "Tessivar/Lumetto/Presets/User" in the user's application-data folder. Not created here.
 juce::File userPresetFolder();
 

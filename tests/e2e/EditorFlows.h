@@ -30,6 +30,7 @@ using Area = juce::Rectangle<float>;
 inline const Area presetMenu{419, 28, 245, 43};
 inline const Area previousPreset{664, 28, 34, 43};
 inline const Area nextPreset{698, 28, 34, 43};
+inline const Area randomize{748, 33, 39, 34};
 inline const Area manualLink{908, 32, 128, 33};
 inline const Area timingButton{48, 660, 144, 37};
 inline const Area filterSelector{820, 537, 157, 37};

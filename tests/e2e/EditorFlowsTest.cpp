@@ -16,9 +16,9 @@ TEST_F(EditorFlows, AFactoryPresetChosenFromTheMenuReachesTheHost)
     expectBeside(*menu, canvas::presetMenu);
     saveArtefact("preset-menu-open");
 
-    // Nothing is selected in a new editor, so the first Down lands on Default, the first entry;
-    // Pan Pulse is the seventh factory preset after it.
-    ASSERT_NO_FATAL_FAILURE(choosePopupEntryWithKeys(Key::down, 8));
+    // A new instance's editor ticks Default, the first entry, and the list opens on it; Pan Pulse
+    // is the seventh factory preset after it.
+    ASSERT_NO_FATAL_FAILURE(choosePopupEntryWithKeys(Key::down, 7));
 
     EXPECT_TRUE(waitFor([&] { return sameValues(valuesOf(*plugin), valuesOf(*panPulse)); }))
         << "host sees: " << describe(*plugin) << "\npreset: " << describe(*panPulse);
@@ -92,7 +92,7 @@ TEST_F(EditorFlows, APresetSavedUnderATypedNameIsListedSteppedThroughAndDeleted)
 
     ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
     ASSERT_TRUE(waitForPopup());
-    // From nothing selected, Up starts at the last entry: Open user folder, Import, Save.
+    // From Default, the first entry, Up wraps to the last: Open user folder, Import, Save.
     ASSERT_NO_FATAL_FAILURE(choosePopupEntryWithKeys(Key::up, 3));
     saveArtefact("save-panel");
 

@@ -10,8 +10,8 @@ class EditorPresetFlows : public EditorFlows
 {
 protected:
     // Opens the preset menu with a click, moves through it with `direction` and takes the entry
-    // with Return. With an entry selected the list opens on it; with none the first Down lands on
-    // Default and the first Up on the last entry.
+    // with Return. With an entry selected (a new instance's editor selects Default) the list opens
+    // on it; with none the first Down lands on Default and the first Up on the last entry.
     void chooseFromPresetMenu(Key direction, int steps)
     {
         ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
@@ -80,15 +80,112 @@ protected:
         EXPECT_TRUE(sameValues(valuesOf(*plugin), before)) << picture << ": " << describe(*plugin);
     }
 
+    // The preset box's text as the screen shows it now: inside the outline that lights while the
+    // pointer is over the box or the box has the keyboard focus, and left of the arrow, whose
+    // edges come out a shade different when the box is drawn again in another state.
+    static juce::Image presetBoxText(const juce::Image& editorPicture)
+    {
+        const auto scale = static_cast<float>(editorPicture.getWidth()) / host::InputDriver::designWidth;
+        const auto text = canvas::presetMenu.reduced(4.0f).withTrimmedRight(24.0f);
+        return editorPicture.getClippedImage((text * scale).toNearestInt());
+    }
+
+    juce::Image presetBoxTextWhenSettled() { return presetBoxText(editor->captureWhenSettled()); }
+
+    bool presetBoxShows(const juce::Image& text)
+    {
+        return waitFor([&] { return host::samePixels(presetBoxText(editor->capture()), text); });
+    }
+
+    // Opens the preset list with a click, saves the picture and returns the list's own part: its
+    // tick and the entry it opens on. Escape closes it again, and the pointer moves off the box,
+    // where it would bring up the box's tooltip.
+    juce::Image lookAtPresetList(const juce::String& artefact)
+    {
+        EXPECT_TRUE(input->click(canvas::presetMenu.getCentre()));
+        const auto list = waitForPopup();
+        if (!list)
+        {
+            ADD_FAILURE() << artefact << ": the preset list did not open";
+            return {};
+        }
+        const auto picture = editor->captureWithPopupsWhenSettled();
+        saveArtefact(artefact);
+        EXPECT_TRUE(input->press(Key::escape));
+        EXPECT_TRUE(waitForNoPopup()) << artefact << ": Escape left the list open";
+        EXPECT_TRUE(input->moveTo(canvas::blankSpot));
+        const auto origin = editor->screenBounds().getUnion(*list).getPosition();
+        return picture.getClippedImage(*list - origin);
+    }
+
+    // Closes the editor's window and opens a new editor on the same instance, as a host does.
+    void reopenEditor()
+    {
+        input.reset();
+        editor.reset();
+        auto [opened, error] = host::HostedEditor::open(plugin->instance());
+        ASSERT_NE(opened, nullptr) << error;
+        editor = std::move(opened);
+        input = std::make_unique<host::InputDriver>(*editor);
+    }
+
     bool nextTap = false;
 };
+
+TEST_F(EditorPresetFlows, TheBoxNamesThePresetInEveryEditorAndCustomAfterTheDiceOrAHostLoad)
+{
+    const auto panPulse = instanceWithPreset("Pan Pulse");
+    ASSERT_NE(panPulse, nullptr);
+    const auto defaultText = presetBoxTextWhenSettled();
+    const auto defaultList = lookAtPresetList("identity-new-instance-list");
+
+    ASSERT_NO_FATAL_FAILURE(chooseFromPresetMenu(Key::down, 7));
+    expectValuesOf(*panPulse, "Pan Pulse chosen");
+    ASSERT_TRUE(input->moveTo(canvas::blankSpot));
+    const auto panPulseText = presetBoxTextWhenSettled();
+    const auto panPulseList = lookAtPresetList("identity-pan-pulse-list");
+    EXPECT_FALSE(host::samePixels(panPulseText, defaultText)) << "the box still reads Default";
+    EXPECT_FALSE(host::samePixels(panPulseList, defaultList)) << "the list still ticks Default";
+
+    ASSERT_NO_FATAL_FAILURE(reopenEditor());
+    saveArtefact("identity-pan-pulse-reopened");
+    EXPECT_TRUE(presetBoxShows(panPulseText)) << "the new editor's box does not read Pan Pulse";
+    EXPECT_TRUE(host::samePixels(lookAtPresetList("identity-pan-pulse-reopened-list"), panPulseList))
+        << "the new editor's list does not tick Pan Pulse";
+
+    // The dice: Custom, also once the list was opened and closed with Escape, and in a new editor.
+    const auto panPulseValues = valuesOf(*plugin);
+    ASSERT_TRUE(input->click(canvas::randomize.getCentre()));
+    ASSERT_TRUE(waitFor([&] { return !sameValues(valuesOf(*plugin), panPulseValues); }))
+        << "the dice did nothing";
+    ASSERT_TRUE(input->moveTo(canvas::blankSpot));
+    const auto customText = presetBoxTextWhenSettled();
+    saveArtefact("identity-dice");
+    EXPECT_FALSE(host::samePixels(customText, panPulseText)) << "the box still reads Pan Pulse";
+    EXPECT_FALSE(host::samePixels(customText, defaultText)) << "the box reads Default";
+    lookAtPresetList("identity-dice-list");
+    EXPECT_TRUE(presetBoxShows(customText)) << "the list changed the box";
+    saveArtefact("identity-dice-list-closed");
+    ASSERT_NO_FATAL_FAILURE(reopenEditor());
+    EXPECT_TRUE(presetBoxShows(customText)) << "the new editor's box does not read Custom";
+    saveArtefact("identity-dice-reopened");
+
+    // A state the host loads names no preset, even when it holds Pan Pulse's very sound. With
+    // nothing selected, Pan Pulse is the eighth entry.
+    ASSERT_NO_FATAL_FAILURE(chooseFromPresetMenu(Key::down, 8));
+    expectValuesOf(*panPulse, "Pan Pulse chosen again");
+    ASSERT_TRUE(presetBoxShows(panPulseText));
+    plugin->loadStateOrPreset(panPulse->getHostState());
+    EXPECT_TRUE(presetBoxShows(customText)) << "the box does not read Custom after the host's load";
+    saveArtefact("identity-host-load");
+}
 
 TEST_F(EditorPresetFlows, ChoosingTheShownPresetOrDefaultAgainThrowsAwayTweaks)
 {
     const auto panPulse = instanceWithPreset("Pan Pulse");
     ASSERT_NE(panPulse, nullptr);
-    // Nothing is selected in a new editor: Pan Pulse is the eighth entry, after Default.
-    ASSERT_NO_FATAL_FAILURE(chooseFromPresetMenu(Key::down, 8));
+    // The list opens on Default: Pan Pulse is the seventh entry after it.
+    ASSERT_NO_FATAL_FAILURE(chooseFromPresetMenu(Key::down, 7));
     expectValuesOf(*panPulse, "Pan Pulse chosen");
 
     ASSERT_NO_FATAL_FAILURE(tapDepthOff());
@@ -131,8 +228,9 @@ TEST_F(EditorPresetFlows, AfterADeletionAUserPresetCalledCustomIsNotTakenForTheS
     copyIntoUserFolder("Heavy Quarters", "Custom");
     auto doomed = copyIntoUserFolder("Mini Riser", "Doomed");
 
-    // User presets follow Default and the ten factory presets: Custom, then Doomed.
-    ASSERT_NO_FATAL_FAILURE(chooseFromPresetMenu(Key::down, 13));
+    // User presets follow Default and the ten factory presets: Custom, then Doomed, twelve entries
+    // after Default, where the list opens.
+    ASSERT_NO_FATAL_FAILURE(chooseFromPresetMenu(Key::down, 12));
     expectValuesOf(*miniRiser, "Doomed chosen");
     ASSERT_NO_FATAL_FAILURE(deleteCurrentUserPreset(doomed));
     saveArtefact("custom-shown-after-deletion");
@@ -164,19 +262,19 @@ TEST_F(EditorPresetFlows, AFifoInThePresetFolderIsRefusedAtOnceWhereverItIsReach
     ASSERT_TRUE(fifo.created());
     const auto before = valuesOf(*plugin);
 
-    // Chosen: the twelfth entry, after Default and the ten factory presets.
+    // Chosen: the entry after the ten factory presets, eleven below Default, where the list opens.
     ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
     auto menu = waitForPopup();
     ASSERT_TRUE(menu);
-    ASSERT_NO_FATAL_FAILURE(pressRepeatedly(Key::down, 12));
+    ASSERT_NO_FATAL_FAILURE(pressRepeatedly(Key::down, 11));
     ASSERT_TRUE(input->press(Key::returnKey));
     ASSERT_NO_FATAL_FAILURE(expectRefusal(menu, before, "fifo-chosen"));
 
-    // Stepped onto: with nothing selected, Previous takes the last entry.
+    // Stepped onto: Previous from Default, which stays selected, wraps to the last entry.
     ASSERT_TRUE(input->click(canvas::previousPreset.getCentre()));
     ASSERT_NO_FATAL_FAILURE(expectRefusal(std::nullopt, before, "fifo-stepped-onto"));
 
-    // Imported: from nothing selected, Up passes Open user folder and lands on Import.
+    // Imported: from Default, Up wraps to Open user folder and then lands on Import.
     home.answerFileDialogsWith(pipe);
     ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
     menu = waitForPopup();

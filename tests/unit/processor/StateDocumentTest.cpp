@@ -279,6 +279,41 @@ TEST_F(StateDocument, AStateSavedAfterALoadLoadsAgainToItself)
         }
 }
 
+TEST_F(StateDocument, EveryValueIsWrittenAsItsParameterHoldsItWhateverTheTreeHolds)
+{
+    setDistinctState();
+    // Texts handed to the tree itself: each parameter reads a number from it (or keeps its value),
+    // and the loader reads each text otherwise, or not at all.
+    const std::pair<const char*, const char*> treeTexts[] = {
+        {"attack_ms", "40ms"},   {"release_ms", ""}, {"length_pct", "0x10"},
+        {"depth_pct", "twelve"}, {"timing", "1,5"},  {"output_db", "-3 dB"},
+    };
+    for (const auto& [id, text] : treeTexts)
+        processor.parameters.state.getChildWithProperty("id", id).setProperty("value", text, nullptr);
+
+    const auto saved = state();
+    const auto xml = juce::parseXML(juce::String(xmlTextOf(saved)));
+    ASSERT_NE(xml, nullptr);
+    for (const auto* entry : xml->getChildIterator())
+    {
+        const auto id = entry->getStringAttribute("id");
+        const auto text = entry->getStringAttribute("value");
+        char* end = nullptr;
+        const auto written = std::strtod(text.toRawUTF8(), &end);
+        EXPECT_TRUE(text.isNotEmpty() && *end == 0) << id << " written as \"" << text << "\"";
+        EXPECT_EQ(static_cast<float>(written), plain(id.toRawUTF8())) << id << " written as " << text;
+    }
+
+    Processor other;
+    ASSERT_TRUE(other.loadState(saved.getData(), static_cast<int>(saved.getSize()), false))
+        << xmlTextOf(saved);
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*>(parameter)->getParameterID();
+        EXPECT_EQ(other.parameters.getParameter(id)->getValue(), parameter->getValue()) << id;
+    }
+}
+
 TEST_F(StateDocument, HugeNumbersAreClampedLikeAnyOther)
 {
     ASSERT_TRUE(load(StateDocumentBuilder::forSchema(10)

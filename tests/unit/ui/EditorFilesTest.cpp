@@ -8,6 +8,8 @@
 #include "PresetLibrary.h"
 #include "PresetSavePanel.h"
 
+#include <functional>
+
 class EditorFiles : public EditorFixture
 {
 protected:
@@ -58,9 +60,9 @@ TEST_F(EditorFiles, SavingProposesTheCurrentNameWritesTheStateAndSelectsIt)
 {
     choose(ui::savePresetItemId);
     ASSERT_NE(savePanel(), nullptr);
-    EXPECT_EQ(savePanel()->getNameField().getText(), "My preset") << "no current preset yet";
+    EXPECT_EQ(savePanel()->getNameField().getText(), "My preset") << "Default is no name to save under";
     EXPECT_TRUE(savePanel()->isCurrentlyModal());
-    EXPECT_EQ(menu().getSelectedId(), 0) << "the action does not stay selected";
+    EXPECT_EQ(menu().getSelectedId(), ui::defaultPresetId) << "the action does not stay selected";
     savePanel()->close();
     display::pumpMessagesFor(20);
     EXPECT_EQ(savePanel(), nullptr) << "a closed panel is destroyed";
@@ -83,6 +85,34 @@ TEST_F(EditorFiles, SavingProposesTheCurrentNameWritesTheStateAndSelectsIt)
     EXPECT_EQ(menu().getSelectedId(), idOf("Groove"));
 }
 
+TEST_F(EditorFiles, ThePanelProposesTheCurrentPresetsNameButNotDefaultOrCustom)
+{
+    const auto withPreset = ui::userPresetFolder().getChildFile("Custom.lumetto");
+    ui::userPresetFolder().createDirectory();
+    withPreset.replaceWithData(state().getData(), state().getSize());
+    struct Case
+    {
+        const char* what;
+        std::function<void()> name;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {"factory preset", [this] { choose(idOf("Warm Tremolo")); }, "Warm Tremolo"},
+        {"dice", [this] { control<juce::Button>("Randomize").onClick(); }, "My preset"},
+        {"user preset called Custom", [this] { choose(idOf("Custom")); }, "Custom"},
+        {"Default", [this] { choose(ui::defaultPresetId); }, "My preset"},
+    };
+    for (const auto& [what, name, proposed] : cases)
+    {
+        name();
+        choose(ui::savePresetItemId);
+        ASSERT_NE(savePanel(), nullptr) << what;
+        EXPECT_EQ(savePanel()->getNameField().getText(), proposed) << what;
+        savePanel()->close();
+        display::pumpMessagesFor(20);
+    }
+}
+
 TEST_F(EditorFiles, SavingTheSameNameAgainKeepsBothFiles)
 {
     EXPECT_EQ(saveAs("Take"), "");
@@ -103,7 +133,7 @@ TEST_F(EditorFiles, ASaveThatCannotWriteSaysSoInThePanelAndLeavesNothing)
         EXPECT_EQ(saveAs("???"), "Enter a name for your preset.") << "not the folder's fault";
     }
     EXPECT_EQ(userFileNames(), "");
-    EXPECT_EQ(menu().getText(), "");
+    EXPECT_EQ(menu().getText(), "Default") << "the current preset stays";
 }
 
 TEST_F(EditorFiles, ANameWithNothingToSaveUnderAsksForOneAndALongNameIsCutToFit)
@@ -152,6 +182,37 @@ TEST_F(EditorFiles, ImportingLoadsTheFileAndKeepsACopyInTheCurrentSchema)
     display::pumpUntil([&] { return menu().getText() == "Shared Groove(2)"; }, 5000);
     EXPECT_EQ(menu().getText(), "Shared Groove(2)");
     EXPECT_EQ(userFileNames(), "Shared Groove(2).lumetto | Shared Groove.lumetto");
+}
+
+TEST_F(EditorFiles, AnImportWithNoUsableNameIsAddedAsImportedPreset)
+{
+    Processor source;
+    source.parameters.getParameter(ParameterIds::lengthPct)->setValueNotifyingHost(0.25f);
+    juce::MemoryBlock bytes;
+    source.getStateInformation(bytes);
+    const auto downloads = home.folder().getChildFile("Downloads");
+    downloads.createDirectory();
+
+    for (const juce::String listedAs : {"Imported preset", "Imported preset(2)"})
+    {
+        const auto outside =
+            downloads.getChildFile(listedAs == "Imported preset" ? "???.lumetto" : "*.lumetto");
+        outside.replaceWithData(bytes.getData(), bytes.getSize());
+        home.answerFileDialogsWith(outside);
+        choose(ui::importPresetItemId);
+        EXPECT_TRUE(display::pumpUntil([&] { return menu().getText() == listedAs; }, 5000))
+            << outside.getFileName() << " shows as " << menu().getText();
+        display::pumpMessagesFor(50);
+        EXPECT_EQ(showingAlert(), nullptr) << outside.getFileName();
+        EXPECT_EQ(menu().getSelectedId(), idOf(listedAs)) << outside.getFileName();
+        EXPECT_NE(idOf("Delete selected user preset..."), 0) << outside.getFileName();
+        juce::MemoryBlock copied;
+        ui::userPresetFolder().getChildFile(listedAs + ".lumetto").loadFileAsData(copied);
+        EXPECT_EQ(copied, state()) << outside.getFileName();
+    }
+    EXPECT_FLOAT_EQ(plain(ParameterIds::lengthPct),
+                    source.parameters.getRawParameterValue("length_pct")->load());
+    EXPECT_EQ(userFileNames(), "Imported preset(2).lumetto | Imported preset.lumetto");
 }
 
 TEST_F(EditorFiles, ImportingAnOlderSchemaStoresTheCurrentOne)

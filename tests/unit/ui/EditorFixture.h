@@ -186,7 +186,12 @@ protected:
 
     ui::PresetMenu& menu() { return control<ui::PresetMenu>("Preset"); }
 
-    void choose(int id) { menu().setSelectedId(id, juce::sendNotificationSync); }
+    // A choice as the menu reports it: the entry already selected counts as chosen too.
+    void choose(int id)
+    {
+        menu().setSelectedId(0, juce::dontSendNotification);
+        menu().setSelectedId(id, juce::sendNotificationSync);
+    }
 
     // The id of the menu entry with this text as the list stands now; 0 when there is none.
     int listedIdOf(const juce::String& text)

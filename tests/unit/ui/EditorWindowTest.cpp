@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 #include "EditorLayout.h"
 #include "EditorTexts.h"
+#include "PresetLibrary.h"
 
 #include <cmath>
 
@@ -102,11 +103,12 @@ TEST_F(EditorWindow, OpeningChangesNoParameterAndStartsNoPresetAction)
     EXPECT_TRUE(host.events.empty()) << "the host saw a parameter change or gesture";
     EXPECT_EQ(stateOf(processor), before);
 
+    // A new instance's sound is Default's.
     auto& menu = control<ui::PresetMenu>("Preset");
-    EXPECT_EQ(menu.getSelectedId(), 0);
-    EXPECT_EQ(menu.getText(), "");
+    EXPECT_EQ(menu.getSelectedId(), ui::defaultPresetId);
+    EXPECT_EQ(menu.getText(), "Default");
     EXPECT_EQ(menu.getTextWhenNothingSelected(), "Default");
-    EXPECT_EQ(menu.getTooltip(), "Factory and user presets");
+    EXPECT_EQ(menu.getTooltip(), "Default");
     EXPECT_FALSE(home.folder().getChildFile(".config").exists()) << "opening touched the user folder";
 }
 

@@ -142,6 +142,25 @@ TEST_F(PresetFileTest, NamesAreMadeLegalCutTrimmedAndLoseOneExtension)
     }
 }
 
+TEST_F(PresetFileTest, AnImportKeepsItsOwnNameUnlessNothingUsableIsLeftOfIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Shared Groove.lumetto", "Shared Groove"},
+        {"What? Now.lumetto", "What? Now"}, // made legal as it is written
+        {"???.lumetto", "Imported preset"},
+        {":*?<>|.lumetto", "Imported preset"},
+        {"   .lumetto", "Imported preset"},
+        {".lumetto", "Imported preset"},
+    };
+    for (const auto& [fileName, name] : cases)
+    {
+        const auto chosen = home.folder().getChildFile("Downloads").getChildFile(fileName);
+        EXPECT_EQ(ui::importedPresetName(chosen), name) << fileName;
+        EXPECT_NE(ui::writeUserPresetFile(processor, ui::importedPresetName(chosen), folder), juce::File())
+            << fileName;
+    }
+}
+
 TEST_F(PresetFileTest, AnUnusableNameCreatesNoFolder)
 {
     EXPECT_EQ(ui::writeUserPresetFile(processor, "?/\\", folder), juce::File());
