@@ -4,6 +4,7 @@
 
 #include "BinaryData.h"
 #include "EditorLayout.h"
+#include "HostKeys.h"
 #include "ParameterIds.h"
 #include "Processor.h"
 #include "PropertyKeys.h"
@@ -240,7 +241,10 @@ Editor::~Editor()
 
 bool Editor::keyPressed(const juce::KeyPress& key)
 {
-    return focusKeeper.passOnStrayKey(key);
+    // Tab stays here: JUCE moves the focus on to the next control with the keys nobody used.
+    if (key.isKeyCode(juce::KeyPress::tabKey))
+        return false;
+    return passKeyToHost(*this, key);
 }
 
 void Editor::releaseStyleFromOpenBoxes()

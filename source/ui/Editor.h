@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Envelope.h"
-#include "FocusKeeper.h"
 #include "Knob.h"
 #include "PresetMenu.h"
 #include "PresetSavePanel.h"
@@ -153,7 +152,6 @@ private:
     // Depth when the current gesture on its knob began.
     double depthAtDragStart = 0.0;
 
-    FocusKeeper focusKeeper{*this};
     // The backplate and grain resampled for the window's current pixel size.
     juce::Image backdrop;
     // The raw values the refresh polls, in the order of cachedParameterValues.

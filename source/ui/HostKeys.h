@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ui
+{
+// Hands a key that the editor has no use for to the host's window, as if it had been typed
+// there. A host that leaves the keyboard focus to the plug-in's own window once it is clicked
+// (Ardour does, and passes it no keys of its own) would otherwise lose its shortcuts, the space
+// bar for its transport above all, for as long as the editor holds the focus. True when the key
+// was sent on; false where there is no host window to send it to (or no X11).
+bool passKeyToHost(const juce::Component& editor, const juce::KeyPress& key);
+
+// The X11 key symbol that stands for a key as JUCE reports it on Linux: the character itself,
+// or for keys outside the characters (arrows, function keys, Return) the symbol JUCE took it from.
+unsigned long xKeySymFor(const juce::KeyPress& key);
+} // namespace ui

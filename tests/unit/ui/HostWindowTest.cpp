@@ -1,0 +1,207 @@
+// GoogleTest first: X11's headers define macros (None, Bool) that its names would meet.
+#include <gtest/gtest.h>
+
+// JUCE's X11 part, for its connection to the display and its window tree walks.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include "HostKeys.h"
+#include "MessagePump.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <vector>
+
+// The plug-in's window lives inside windows of the host's, which the host may destroy at any
+// moment. The process's X error handler is the host's, and may end the program (GTK's does):
+// requests about such windows must keep their errors to themselves, and leave every other error
+// to that handler.
+namespace
+{
+std::vector<XErrorEvent> errorsSeen;
+
+int noteError(::Display*, XErrorEvent* event)
+{
+    errorsSeen.push_back(*event);
+    return 0;
+}
+
+// A handler as a host installs one, for the test's lifetime.
+class HostErrorHandler
+{
+public:
+    HostErrorHandler() { errorsSeen.clear(); }
+    ~HostErrorHandler() { ::XSetErrorHandler(previous); }
+    HostErrorHandler(const HostErrorHandler&) = delete;
+    HostErrorHandler& operator=(const HostErrorHandler&) = delete;
+
+private:
+    XErrorHandler previous = ::XSetErrorHandler(noteError);
+};
+
+// A connection of the test's own, standing for the host's.
+class HostConnection
+{
+public:
+    HostConnection() : display(::XOpenDisplay(nullptr)) {}
+    ~HostConnection()
+    {
+        if (display != nullptr)
+            ::XCloseDisplay(display);
+    }
+    HostConnection(const HostConnection&) = delete;
+    HostConnection& operator=(const HostConnection&) = delete;
+
+    ::Window createWindow(int width, int height) const
+    {
+        const auto window =
+            ::XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), 0, 0, 0);
+        ::XSelectInput(display, window, StructureNotifyMask);
+        ::XMapWindow(display, window);
+        ::XSync(display, False);
+        return window;
+    }
+
+    // The id of a window that existed a moment ago.
+    ::Window goneWindow() const
+    {
+        const auto window = createWindow(10, 10);
+        destroy(window);
+        return window;
+    }
+
+    void destroy(::Window window) const
+    {
+        ::XDestroyWindow(display, window);
+        ::XSync(display, False);
+    }
+
+    // The key events the host's window has been sent, oldest first.
+    std::vector<XKeyEvent> keyEventsFor(::Window window) const
+    {
+        std::vector<XKeyEvent> keys;
+        ::XSync(display, False);
+        XEvent event;
+        while (::XCheckTypedWindowEvent(display, window, 2 /* KeyPress */, &event) ||
+               ::XCheckTypedWindowEvent(display, window, 3 /* KeyRelease */, &event))
+            keys.push_back(event.xkey);
+        std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.serial < b.serial; });
+        return keys;
+    }
+
+    ::Display* const display;
+};
+
+juce::XWindowSystem& windowSystem()
+{
+    return *juce::XWindowSystem::getInstance();
+}
+
+TEST(DisplayGoneWindows, AWalkUpTheTreeFromAWindowThatIsGoneReportsNoError)
+{
+    const HostConnection host;
+    ASSERT_NE(host.display, nullptr);
+    const HostErrorHandler handler;
+    const auto gone = host.goneWindow();
+    const auto root = DefaultRootWindow(host.display);
+
+    EXPECT_FALSE(windowSystem().isParentWindowOf(root, gone));
+    EXPECT_TRUE(errorsSeen.empty()) << "request " << static_cast<int>(errorsSeen.front().request_code)
+                                    << " reported an error to the process's handler";
+}
+
+TEST(DisplayGoneWindows, EveryOtherErrorStillReachesTheProcesssHandler)
+{
+    const HostConnection host;
+    ASSERT_NE(host.display, nullptr);
+    const HostErrorHandler handler;
+    const auto gone = host.goneWindow();
+    EXPECT_FALSE(windowSystem().isParentWindowOf(DefaultRootWindow(host.display), gone));
+
+    // The host's own mistake, after the walk, is the host's to hear about.
+    ::XDestroyWindow(host.display, gone);
+    ::XSync(host.display, False);
+    ASSERT_EQ(errorsSeen.size(), 1u);
+    EXPECT_EQ(errorsSeen.front().display, host.display);
+    EXPECT_EQ(errorsSeen.front().error_code, BadWindow);
+}
+
+// The editor's window put inside a window of the host's, as a VST3 host does.
+class DisplayHostKeys : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(host.display, nullptr);
+        hostWindow = host.createWindow(400, 300);
+        editor.setSize(400, 300);
+        editor.addToDesktop(0, reinterpret_cast<void*>(hostWindow));
+        editor.setVisible(true);
+        ASSERT_TRUE(display::pumpUntil([this] { return editor.isShowing(); }, 5000));
+    }
+
+    void TearDown() override { editor.removeFromDesktop(); }
+
+    HostConnection host;
+    ::Window hostWindow = 0;
+    juce::Component editor;
+};
+
+TEST_F(DisplayHostKeys, AKeyIsSentToTheHostsWindowAsIfTypedThere)
+{
+    const auto key = juce::KeyPress(juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, ' ');
+    ASSERT_TRUE(ui::passKeyToHost(editor, key));
+
+    const auto events = host.keyEventsFor(hostWindow);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, 2);
+    EXPECT_EQ(events[1].type, 3);
+    for (const auto& event : events)
+    {
+        EXPECT_EQ(event.keycode, ::XKeysymToKeycode(host.display, XK_space));
+        EXPECT_EQ(event.state, static_cast<unsigned int>(ShiftMask));
+        EXPECT_TRUE(event.send_event);
+    }
+}
+
+TEST_F(DisplayHostKeys, AHostWindowThatIsGoneTakesNoKeyAndItsViewGoesWithoutAnError)
+{
+    const HostErrorHandler handler;
+    host.destroy(hostWindow);
+
+    EXPECT_FALSE(ui::passKeyToHost(editor, juce::KeyPress(juce::KeyPress::spaceKey)));
+    // The host removes the view only after its window has gone, as some hosts do.
+    editor.removeFromDesktop();
+    EXPECT_TRUE(errorsSeen.empty()) << "request " << static_cast<int>(errorsSeen.front().request_code)
+                                    << " reported an error to the process's handler";
+}
+
+TEST(HostKeySymbols, AreTheSymbolsTheKeysWereTypedAs)
+{
+    struct Case
+    {
+        juce::KeyPress key;
+        unsigned long symbol;
+    };
+    const Case cases[] = {
+        {juce::KeyPress(juce::KeyPress::spaceKey), XK_space},
+        {juce::KeyPress('a'), XK_a},
+        {juce::KeyPress('A', juce::ModifierKeys::shiftModifier, 'A'), XK_A},
+        {juce::KeyPress('7'), XK_7},
+        {juce::KeyPress(juce::KeyPress::returnKey), XK_Return},
+        {juce::KeyPress(juce::KeyPress::escapeKey), XK_Escape},
+        {juce::KeyPress(juce::KeyPress::tabKey), XK_Tab},
+        {juce::KeyPress(juce::KeyPress::backspaceKey), XK_BackSpace},
+        {juce::KeyPress(juce::KeyPress::upKey), XK_Up},
+        {juce::KeyPress(juce::KeyPress::homeKey), XK_Home},
+        {juce::KeyPress(juce::KeyPress::deleteKey), XK_Delete},
+        {juce::KeyPress(juce::KeyPress::F5Key), XK_F5},
+        {juce::KeyPress(0xe9), XK_eacute},
+    };
+    for (const auto& [key, symbol] : cases)
+        EXPECT_EQ(ui::xKeySymFor(key), symbol) << key.getTextDescription();
+}
+} // namespace
