@@ -223,12 +223,17 @@ TEST_P(EditorSavePanelKeyboard, APresetChosenFromTheMenuIsSavedUnderTheTypedName
     ASSERT_TRUE(state);
     EXPECT_TRUE(contents == *state) << "the file does not hold the instance's state";
 
-    // The menu lists the new preset last, just above the actions, and ticks it.
+    // The menu opens at the entry it ticks. One step down from there is "Save preset...", the
+    // first action, only if that entry is the last preset listed: the new one, the only file in
+    // the folder. Choosing it opens the panel a second time, which takes a name again.
     const auto menu = openPopup(canvas::presetMenu);
     ASSERT_FALSE(menu.isEmpty());
     saveArtefact("save-panel-" + juce::String(width) + "-menu-after");
-    ASSERT_TRUE(input->press(Key::escape));
-    ASSERT_TRUE(waitForNoPopup());
+    ASSERT_NO_FATAL_FAILURE(choosePopupEntryWithKeys(Key::down, 1));
+    ASSERT_TRUE(input->type("Second"));
+    ASSERT_TRUE(input->press(Key::returnKey));
+    EXPECT_TRUE(waitFor([&] { return userPresetFolder().getChildFile("Second.lumetto").existsAsFile(); }))
+        << "the ticked entry is not the last preset, or the panel took no name the second time";
 }
 
 INSTANTIATE_TEST_SUITE_P(EditorSmallAndLarge, EditorSavePanelKeyboard,

@@ -56,6 +56,7 @@ HostedEditor::OpenResult HostedEditor::open(juce::AudioPluginInstance& instance)
 HostedEditor::HostedEditor(std::unique_ptr<juce::AudioProcessorEditor> hostedEditor)
     : editor(std::move(hostedEditor))
 {
+    editor->addKeyListener(&hostKeys);
     editor->setTopLeftPosition(0, 0);
     // Putting the host-side editor on the desktop attaches the plug-in's view to its window.
     editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
@@ -64,6 +65,7 @@ HostedEditor::HostedEditor(std::unique_ptr<juce::AudioProcessorEditor> hostedEdi
 
 HostedEditor::~HostedEditor()
 {
+    editor->removeKeyListener(&hostKeys);
     editor.reset();
     // Lets the plug-in finish what closing its view started, as a host's running loop would.
     display::pumpMessagesFor(closingTimeMs);

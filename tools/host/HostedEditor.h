@@ -73,9 +73,23 @@ public:
     // takes it: once two captures in a row agree; an invalid image after the timeout.
     juce::Image captureWithPopupsWhenSettled(int timeoutMs = defaultTimeoutMs);
 
+    // The keys that reached the host's window itself, oldest first: keys the plug-in passed on,
+    // or that were typed while the host's window held the focus.
+    const std::vector<juce::KeyPress>& keysTheHostReceived() const noexcept { return hostKeys.received; }
+
     static constexpr int defaultTimeoutMs = 10000;
 
 private:
+    struct KeyRecorder : juce::KeyListener
+    {
+        bool keyPressed(const juce::KeyPress& key, juce::Component*) override
+        {
+            received.push_back(key);
+            return true;
+        }
+        std::vector<juce::KeyPress> received;
+    };
+
     explicit HostedEditor(std::unique_ptr<juce::AudioProcessorEditor> hostedEditor);
     unsigned long windowId() const;
     juce::Image captureUntilSettled(const std::function<juce::Image()>& take, int timeoutMs);
@@ -84,5 +98,6 @@ private:
     // What was on the screen already: not the plug-in's popups.
     std::vector<unsigned long> windowsBefore = capturer.topLevelWindows();
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    KeyRecorder hostKeys;
 };
 } // namespace host

@@ -1,0 +1,206 @@
+#include "EditorFlows.h"
+
+#include <string_view>
+
+// Keys go where the user clicked last: into the value box just opened, to the knob whose dial was
+// just clicked, into the host's own window once it is clicked; and keys the editor has no use for
+// reach the host. With a window manager the window's focus events arrive after the click has been
+// handled, which is where keys went astray, so these flows run with one as well as without.
+namespace e2e
+{
+namespace
+{
+// On the dials of the pulse-shape knobs that have no tap, above their names.
+constexpr Point attackDial{339.0f, 440.0f};
+constexpr Point lengthDial{599.0f, 440.0f};
+
+enum class Closing
+{
+    returnKey,
+    escape,
+    tab,
+};
+
+struct ValueBoxCase
+{
+    const char* name;
+    Closing closing;
+
+    friend void PrintTo(const ValueBoxCase& valueBox, std::ostream* out) { *out << valueBox.name; }
+};
+
+class EditorKeyboardFocus : public EditorFlows
+{
+protected:
+    // Clicks the box, types `text` and closes the box with `closing`. Return and Tab take the
+    // text, Escape throws it away; either way the box is closed afterwards and shows the value.
+    void editValueBox(const canvas::Area& box, std::string_view identifier, const juce::String& text,
+                      Closing closing)
+    {
+        auto& target = parameter(identifier);
+        const auto before = target.getValue();
+        const auto typed = target.getValueForText(text);
+        ASSERT_FALSE(juce::approximatelyEqual(before, typed)) << "typing " << text << " would change nothing";
+
+        ASSERT_TRUE(input->click(box.getCentre()));
+        ASSERT_TRUE(input->type(text));
+        ASSERT_TRUE(input->press(keyFor(closing)));
+        const auto expected = closing == Closing::escape ? before : typed;
+        EXPECT_TRUE(waitFor([&] { return std::abs(target.getValue() - expected) < 1e-5f; }))
+            << identifier << " is " << target.getCurrentValueAsText() << " after typing " << text;
+    }
+
+    static Key keyFor(Closing closing)
+    {
+        switch (closing)
+        {
+        case Closing::escape:
+            return Key::escape;
+        case Closing::tab:
+            return Key::tab;
+        case Closing::returnKey:
+            break;
+        }
+        return Key::returnKey;
+    }
+
+    void pressUp(int times)
+    {
+        for (int i = 0; i < times; ++i)
+            ASSERT_TRUE(input->press(Key::up));
+    }
+};
+
+class EditorKeyboardSameValueBox : public EditorKeyboardFocus,
+                                   public ::testing::WithParamInterface<ValueBoxCase>
+{
+};
+
+TEST_P(EditorKeyboardSameValueBox, TakesTypingThreeTimesInARow)
+{
+    const auto closing = GetParam().closing;
+    for (const auto* text : {"31", "52", "73"})
+        ASSERT_NO_FATAL_FAILURE(editValueBox(valueBoxes::depth, "depth_pct", text, closing));
+    // Whatever closed the box before, the next edit of it takes its text.
+    ASSERT_NO_FATAL_FAILURE(editValueBox(valueBoxes::depth, "depth_pct", "44", Closing::returnKey));
+    saveArtefact(juce::String("same-box-") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorKeyboardClosings, EditorKeyboardSameValueBox,
+                         ::testing::Values(ValueBoxCase{"Return", Closing::returnKey},
+                                           ValueBoxCase{"Escape", Closing::escape},
+                                           ValueBoxCase{"Tab", Closing::tab}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct ArrowCase
+{
+    const char* name;
+    const canvas::Area* editedBox;
+    const char* editedIdentifier;
+    const char* typed;
+    Point clickedDial;
+    const char* clickedIdentifier;
+
+    friend void PrintTo(const ArrowCase& arrows, std::ostream* out) { *out << arrows.name; }
+};
+
+class EditorKeyboardArrows : public EditorKeyboardFocus, public ::testing::WithParamInterface<ArrowCase>
+{
+};
+
+TEST_P(EditorKeyboardArrows, MoveTheKnobWhoseDialWasClickedLast)
+{
+    const auto& arrows = GetParam();
+    ASSERT_NO_FATAL_FAILURE(
+        editValueBox(*arrows.editedBox, arrows.editedIdentifier, arrows.typed, Closing::returnKey));
+    auto& edited = parameter(arrows.editedIdentifier);
+    auto& clicked = parameter(arrows.clickedIdentifier);
+    const auto editedBefore = edited.getValue();
+    const auto clickedBefore = clicked.getValue();
+
+    ASSERT_TRUE(input->click(arrows.clickedDial));
+    ASSERT_NO_FATAL_FAILURE(pressUp(3));
+
+    EXPECT_TRUE(waitFor([&] { return clicked.getValue() > clickedBefore; }))
+        << arrows.clickedIdentifier << " stayed at " << clicked.getCurrentValueAsText();
+    EXPECT_EQ(edited.getValue(), editedBefore)
+        << arrows.editedIdentifier << " moved to " << edited.getCurrentValueAsText();
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorKeyboardDials, EditorKeyboardArrows,
+                         ::testing::Values(ArrowCase{"DepthTypedThenLengthClicked", &valueBoxes::depth,
+                                                     "depth_pct", "70", lengthDial, "length_pct"},
+                                           ArrowCase{"LengthTypedThenAttackClicked", &valueBoxes::length,
+                                                     "length_pct", "40", attackDial, "attack_ms"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(EditorKeyboardFocus, KeysTheEditorHasNoUseForReachTheHost)
+{
+    ASSERT_TRUE(input->click(attackDial));
+    const auto attack = parameter("attack_ms").getValue();
+    ASSERT_TRUE(input->type(" x"));
+    EXPECT_TRUE(waitFor([&] { return editor->keysTheHostReceived().size() == 2; }))
+        << editor->keysTheHostReceived().size() << " keys reached the host";
+    const auto& received = editor->keysTheHostReceived();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_TRUE(received[0].isKeyCode(juce::KeyPress::spaceKey)) << received[0].getTextDescription();
+    EXPECT_EQ(received[1].getTextCharacter(), 'x') << received[1].getTextDescription();
+    EXPECT_EQ(parameter("attack_ms").getValue(), attack);
+
+    // Keys a value box takes stay in it, and arrows on a knob stay with the knob.
+    ASSERT_NO_FATAL_FAILURE(editValueBox(valueBoxes::release, "release_ms", "77", Closing::returnKey));
+    ASSERT_TRUE(input->click(attackDial));
+    ASSERT_NO_FATAL_FAILURE(pressUp(1));
+    display::pumpMessagesFor(200);
+    EXPECT_EQ(editor->keysTheHostReceived().size(), 2u);
+}
+
+// A text field of the host's own, in a window of its own beside the editor's.
+class HostTextField
+{
+public:
+    HostTextField()
+    {
+        field.setSize(320, 40);
+        field.setTopLeftPosition(40, 1000);
+        field.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        field.setVisible(true);
+    }
+
+    ~HostTextField() { field.removeFromDesktop(); }
+
+    HostTextField(const HostTextField&) = delete;
+    HostTextField& operator=(const HostTextField&) = delete;
+
+    juce::Point<int> centreOnScreen() const { return field.getScreenBounds().getCentre(); }
+    juce::String text() const { return field.getText(); }
+
+private:
+    juce::TextEditor field;
+};
+
+TEST_F(EditorKeyboardFocus, KeysTypedIntoTheHostsOwnWindowStayThere)
+{
+    const HostTextField hostField;
+    ASSERT_TRUE(waitFor([&] { return editor->popupWindows().size() == 1; }))
+        << "the host's window did not show";
+    const auto before = valuesOf(*plugin);
+
+    ASSERT_TRUE(input->clickOnScreen(hostField.centreOnScreen()));
+    ASSERT_TRUE(input->type("12"));
+    EXPECT_TRUE(waitFor([&] { return hostField.text() == "12"; }))
+        << "the host's field holds " << hostField.text();
+    EXPECT_TRUE(sameValues(valuesOf(*plugin), before)) << describe(*plugin);
+
+    ASSERT_NO_FATAL_FAILURE(editValueBox(valueBoxes::depth, "depth_pct", "45", Closing::returnKey));
+    EXPECT_EQ(hostField.text(), "12");
+
+    // A click in the host's window takes the keys back from the editor.
+    ASSERT_TRUE(input->clickOnScreen(hostField.centreOnScreen()));
+    ASSERT_TRUE(input->type("3"));
+    EXPECT_TRUE(waitFor([&] { return hostField.text() == "123"; }))
+        << "the host's field holds " << hostField.text();
+    EXPECT_NEAR(parameter("depth_pct").getValue(), parameter("depth_pct").getValueForText("45"), 1e-5f);
+}
+} // namespace
+} // namespace e2e
