@@ -4,7 +4,7 @@
 
 #include "BinaryData.h"
 #include "EditorLayout.h"
-#include "HostKeys.h"
+#include "HostWindow.h"
 #include "ParameterIds.h"
 #include "Processor.h"
 #include "PropertyKeys.h"
@@ -70,6 +70,8 @@ std::unique_ptr<juce::Drawable> drawableFrom(const char* svgData, int size)
 
 Editor::Editor(Processor& p) : juce::AudioProcessorEditor(p), processor(p)
 {
+    // Before the editor's first window opens: the host's windows, which hold it, can go at any time.
+    keepGoneWindowErrorsFromTheHost();
     logoDrawable = drawableFrom(BinaryData::lumettocoollight_svg, BinaryData::lumettocoollight_svgSize);
     wordmarkDrawable =
         drawableFrom(BinaryData::tessivarwordmarkwhite_svg, BinaryData::tessivarwordmarkwhite_svgSize);

@@ -69,6 +69,23 @@ TEST_F(EditorWindowsComeAndGo, TheHostClosesTheEditorRightAfterAClickInIt)
     ASSERT_NO_FATAL_FAILURE(typeIntoDepth(rounds));
 }
 
+TEST_F(EditorWindowsComeAndGo, TheHostDestroysItsWindowBeforeItRemovesTheView)
+{
+    for (int round = 0; round < rounds; ++round)
+    {
+        ASSERT_NO_FATAL_FAILURE(typeIntoDepth(round));
+        ASSERT_TRUE(editor->destroyViewWindow()) << "round " << round;
+        // The editor goes on refreshing what the host changes, with its window gone.
+        for (const auto* value : {"10", "60", "35"})
+        {
+            ASSERT_TRUE(plugin->setParameter("attack_ms", value));
+            display::pumpMessagesFor(60);
+        }
+        ASSERT_NO_FATAL_FAILURE(reopenEditor());
+    }
+    ASSERT_NO_FATAL_FAILURE(typeIntoDepth(rounds));
+}
+
 TEST_F(EditorWindowsComeAndGo, TheManualsWarningIsDismissedWithItsButton)
 {
     // A file where the manual's folder belongs: the copy cannot be written, and the warning shows.

@@ -1,5 +1,6 @@
 #include "HostedEditor.h"
 
+#include "HostErrors.h"
 #include "MessagePump.h"
 
 #include <algorithm>
@@ -100,6 +101,12 @@ juce::Rectangle<int> HostedEditor::allowedSize(int width, int height) const
     if (auto* constrainer = editor->getConstrainer())
         constrainer->checkBounds(bounds, editor->getBounds(), {}, false, false, false, false);
     return bounds.withZeroOrigin();
+}
+
+bool HostedEditor::destroyViewWindow() const
+{
+    ignoreGoneWindowErrorsOfTheHost();
+    return capturer.destroyInnermostChild(windowId());
 }
 
 juce::Image HostedEditor::capture() const

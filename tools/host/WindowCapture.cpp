@@ -182,6 +182,20 @@ std::optional<juce::Rectangle<int>> WindowCapture::innermostChildBounds(unsigned
     return juce::Rectangle<int>(x, y, attributes.width, attributes.height);
 }
 
+bool WindowCapture::destroyInnermostChild(unsigned long window) const
+{
+    if (connection == nullptr || window == 0)
+        return false;
+    const XErrorTrap trap(connection);
+    std::optional<::Window> innermost;
+    for (auto child = firstChild(connection, window); child; child = firstChild(connection, *child))
+        innermost = child;
+    if (!innermost)
+        return false;
+    ::XDestroyWindow(connection, *innermost);
+    return !trap.anyError();
+}
+
 std::optional<juce::Rectangle<int>> WindowCapture::screenBounds(unsigned long window) const
 {
     if (connection == nullptr || window == 0)

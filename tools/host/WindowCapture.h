@@ -37,6 +37,10 @@ public:
     // The top-level window that holds this one (under a window manager, its frame), or 0.
     unsigned long topLevelWindowOf(unsigned long window) const;
 
+    // Destroys the window's deepest descendant (following first children), as a host that
+    // destroys its own window destroys the plug-in's view inside it. False if there is none.
+    bool destroyInnermostChild(unsigned long window) const;
+
     // What the screen shows in this area (cut to the screen), whichever windows lie there.
     juce::Image captureScreen(juce::Rectangle<int> area) const;
 

@@ -4,7 +4,7 @@
 // JUCE's X11 part, for its connection to the display and its window tree walks.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "HostKeys.h"
+#include "HostWindow.h"
 #include "MessagePump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -104,10 +104,13 @@ TEST(DisplayGoneWindows, AWalkUpTheTreeFromAWindowThatIsGoneReportsNoError)
 {
     const HostConnection host;
     ASSERT_NE(host.display, nullptr);
+    ui::keepGoneWindowErrorsFromTheHost();
     const HostErrorHandler handler;
     const auto gone = host.goneWindow();
     const auto root = DefaultRootWindow(host.display);
 
+    // Twice: a second call must not install the filter again.
+    ui::keepGoneWindowErrorsFromTheHost();
     EXPECT_FALSE(windowSystem().isParentWindowOf(root, gone));
     EXPECT_TRUE(errorsSeen.empty()) << "request " << static_cast<int>(errorsSeen.front().request_code)
                                     << " reported an error to the process's handler";
@@ -117,16 +120,24 @@ TEST(DisplayGoneWindows, EveryOtherErrorStillReachesTheProcesssHandler)
 {
     const HostConnection host;
     ASSERT_NE(host.display, nullptr);
+    ui::keepGoneWindowErrorsFromTheHost();
     const HostErrorHandler handler;
-    const auto gone = host.goneWindow();
-    EXPECT_FALSE(windowSystem().isParentWindowOf(DefaultRootWindow(host.display), gone));
 
-    // The host's own mistake, after the walk, is the host's to hear about.
+    // On the plug-in's connection, an error that says nothing of a window that has gone.
+    auto* const pluginDisplay = windowSystem().getDisplay();
+    constexpr Atom noSuchAtom = 0x7ffffff0;
+    if (auto* name = juce::X11Symbols::getInstance()->xGetAtomName(pluginDisplay, noSuchAtom))
+        ::XFree(name);
+    // On the host's own connection, even an error about a window that has gone.
+    const auto gone = host.goneWindow();
     ::XDestroyWindow(host.display, gone);
     ::XSync(host.display, False);
-    ASSERT_EQ(errorsSeen.size(), 1u);
-    EXPECT_EQ(errorsSeen.front().display, host.display);
-    EXPECT_EQ(errorsSeen.front().error_code, BadWindow);
+
+    ASSERT_EQ(errorsSeen.size(), 2u);
+    EXPECT_EQ(errorsSeen[0].display, pluginDisplay);
+    EXPECT_EQ(errorsSeen[0].error_code, BadAtom);
+    EXPECT_EQ(errorsSeen[1].display, host.display);
+    EXPECT_EQ(errorsSeen[1].error_code, BadWindow);
 }
 
 // The editor's window put inside a window of the host's, as a VST3 host does.
@@ -136,6 +147,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(host.display, nullptr);
+        ui::keepGoneWindowErrorsFromTheHost();
         hostWindow = host.createWindow(400, 300);
         editor.setSize(400, 300);
         editor.addToDesktop(0, reinterpret_cast<void*>(hostWindow));

@@ -2,8 +2,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// The editor's dealings with the host's window under X11.
 namespace ui
 {
+// Keeps the X errors that only say a window has gone, which the plug-in's windows inside the
+// host's can meet at any time, from the host's error handler (GoneWindowErrors.h), on the
+// connection that JUCE's windows use. Call once the display is open; nothing without one.
+void keepGoneWindowErrorsFromTheHost();
+
 // Hands a key that the editor has no use for to the host's window, as if it had been typed
 // there. A host that leaves the keyboard focus to the plug-in's own window once it is clicked
 // (Ardour does, and passes it no keys of its own) would otherwise lose its shortcuts, the space

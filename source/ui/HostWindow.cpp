@@ -2,9 +2,9 @@
 // (which JUCE includes on Linux and BSD only).
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "HostKeys.h"
+#include "HostWindow.h"
 
-#include <atomic>
+#include "GoneWindowErrors.h"
 
 namespace ui
 {
@@ -32,45 +32,6 @@ constexpr int xKeyPressEvent = 2;
 constexpr int xKeyReleaseEvent = 3;
 
 using juce::X11Symbols;
-
-// Keeps the errors of this display's requests from the process's error handler while it exists,
-// and passes every other error on. The host's windows can be destroyed at any moment, and inside
-// a plug-in the process's handler is the host's, which may end the program on any error.
-class XErrorTrap
-{
-public:
-    explicit XErrorTrap(::Display* d) : display(d), firstSerial(NextRequest(d))
-    {
-        previousHandler = X11Symbols::getInstance()->xSetErrorHandler(trapError);
-        active.store(this);
-    }
-
-    ~XErrorTrap()
-    {
-        // Requests without a reply report their errors later: collect those while trapped.
-        X11Symbols::getInstance()->xSync(display, False);
-        X11Symbols::getInstance()->xSetErrorHandler(previousHandler);
-        active.store(nullptr);
-    }
-
-    XErrorTrap(const XErrorTrap&) = delete;
-    XErrorTrap& operator=(const XErrorTrap&) = delete;
-
-private:
-    static int trapError(::Display* d, XErrorEvent* event)
-    {
-        const auto* trap = active.load();
-        if (trap == nullptr || (d == trap->display && event->serial >= trap->firstSerial))
-            return 0;
-        return trap->previousHandler != nullptr ? trap->previousHandler(d, event) : 0;
-    }
-
-    static inline std::atomic<XErrorTrap*> active{nullptr};
-
-    ::Display* display;
-    unsigned long firstSerial;
-    XErrorHandler previousHandler = nullptr;
-};
 
 bool hasWindowManagerState(::Display* display, ::Window window)
 {
@@ -138,31 +99,46 @@ void sendKeyEvent(::Display* display, ::Window target, int type, unsigned int ke
     // No event mask: the event goes to the client that made the window, the host itself.
     X11Symbols::getInstance()->xSendEvent(display, target, False, NoEventMask, &event);
 }
+
+::Display* juceDisplay()
+{
+    const auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+}
 } // namespace
+
+void keepGoneWindowErrorsFromTheHost()
+{
+    // Opens JUCE's connection if nothing has yet: the editor's windows are about to need it.
+    ignoreGoneWindowErrors(juce::XWindowSystem::getInstance()->getDisplay());
+}
 
 bool passKeyToHost(const juce::Component& editor, const juce::KeyPress& key)
 {
     const auto* peer = editor.getPeer();
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    if (peer == nullptr || windowSystem == nullptr || windowSystem->getDisplay() == nullptr)
+    auto* const display = juceDisplay();
+    if (peer == nullptr || display == nullptr)
         return false;
-    auto* const display = windowSystem->getDisplay();
     const auto own = reinterpret_cast<::Window>(peer->getNativeHandle());
 
+    // The host's windows can go while the key travels up to them.
+    keepGoneWindowErrorsFromTheHost();
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     const auto keyCode = X11Symbols::getInstance()->xKeysymToKeycode(display, xKeySymFor(key));
     if (keyCode == 0)
         return false;
-    const XErrorTrap trap(display);
     const auto host = hostWindowAbove(display, own);
     if (host == None)
         return false;
     const auto state = xModifierStateFor(key.getModifiers());
     sendKeyEvent(display, host, xKeyPressEvent, keyCode, state);
     sendKeyEvent(display, host, xKeyReleaseEvent, keyCode, state);
+    X11Symbols::getInstance()->xFlush(display);
     return true;
 }
 #else
+void keepGoneWindowErrorsFromTheHost() {}
+
 bool passKeyToHost(const juce::Component&, const juce::KeyPress&)
 {
     return false;
