@@ -111,11 +111,20 @@ protected:
         HostedLumetto::SetUp();
         if (HasFatalFailure())
             return;
+        ASSERT_NO_FATAL_FAILURE(openEditor());
+        ASSERT_TRUE(input->isAvailable()) << "the display has no XTest extension";
+    }
+
+    // Closes the editor's window, if one is open, and opens a new editor on the same instance, as
+    // a host does.
+    void openEditor()
+    {
+        input.reset();
+        editor.reset();
         auto [opened, error] = host::HostedEditor::open(plugin->instance());
         ASSERT_NE(opened, nullptr) << error;
         editor = std::move(opened);
         input = std::make_unique<host::InputDriver>(*editor);
-        ASSERT_TRUE(input->isAvailable()) << "the display has no XTest extension";
     }
 
     void TearDown() override

@@ -118,17 +118,6 @@ protected:
         return picture.getClippedImage(*list - origin);
     }
 
-    // Closes the editor's window and opens a new editor on the same instance, as a host does.
-    void reopenEditor()
-    {
-        input.reset();
-        editor.reset();
-        auto [opened, error] = host::HostedEditor::open(plugin->instance());
-        ASSERT_NE(opened, nullptr) << error;
-        editor = std::move(opened);
-        input = std::make_unique<host::InputDriver>(*editor);
-    }
-
     bool nextTap = false;
 };
 
@@ -147,7 +136,7 @@ TEST_F(EditorPresetFlows, TheBoxNamesThePresetInEveryEditorAndCustomAfterTheDice
     EXPECT_FALSE(host::samePixels(panPulseText, defaultText)) << "the box still reads Default";
     EXPECT_FALSE(host::samePixels(panPulseList, defaultList)) << "the list still ticks Default";
 
-    ASSERT_NO_FATAL_FAILURE(reopenEditor());
+    ASSERT_NO_FATAL_FAILURE(openEditor());
     saveArtefact("identity-pan-pulse-reopened");
     EXPECT_TRUE(presetBoxShows(panPulseText)) << "the new editor's box does not read Pan Pulse";
     EXPECT_TRUE(host::samePixels(lookAtPresetList("identity-pan-pulse-reopened-list"), panPulseList))
@@ -166,7 +155,7 @@ TEST_F(EditorPresetFlows, TheBoxNamesThePresetInEveryEditorAndCustomAfterTheDice
     lookAtPresetList("identity-dice-list");
     EXPECT_TRUE(presetBoxShows(customText)) << "the list changed the box";
     saveArtefact("identity-dice-list-closed");
-    ASSERT_NO_FATAL_FAILURE(reopenEditor());
+    ASSERT_NO_FATAL_FAILURE(openEditor());
     EXPECT_TRUE(presetBoxShows(customText)) << "the new editor's box does not read Custom";
     saveArtefact("identity-dice-reopened");
 

@@ -39,16 +39,6 @@ protected:
         return waitFor([&] { return home.standInWindowsClosed() == count; }) && waitForWindows(0);
     }
 
-    void reopenEditor()
-    {
-        input.reset();
-        editor.reset();
-        auto [opened, error] = host::HostedEditor::open(plugin->instance());
-        ASSERT_NE(opened, nullptr) << error;
-        editor = std::move(opened);
-        input = std::make_unique<host::InputDriver>(*editor);
-    }
-
     // From nothing selected, Up starts at the menu's last entry.
     void choosePresetMenuEntryFromTheEnd(int stepsUp)
     {
@@ -64,7 +54,7 @@ TEST_F(EditorWindowsComeAndGo, TheHostClosesTheEditorRightAfterAClickInIt)
     {
         ASSERT_NO_FATAL_FAILURE(typeIntoDepth(round));
         ASSERT_TRUE(input->click(canvas::nextTo(canvas::rateDial)));
-        ASSERT_NO_FATAL_FAILURE(reopenEditor());
+        ASSERT_NO_FATAL_FAILURE(openEditor());
     }
     ASSERT_NO_FATAL_FAILURE(typeIntoDepth(rounds));
 }
@@ -81,7 +71,7 @@ TEST_F(EditorWindowsComeAndGo, TheHostDestroysItsWindowBeforeItRemovesTheView)
             ASSERT_TRUE(plugin->setParameter("attack_ms", value));
             display::pumpMessagesFor(60);
         }
-        ASSERT_NO_FATAL_FAILURE(reopenEditor());
+        ASSERT_NO_FATAL_FAILURE(openEditor());
     }
     ASSERT_NO_FATAL_FAILURE(typeIntoDepth(rounds));
 }
