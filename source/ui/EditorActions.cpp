@@ -45,7 +45,9 @@ void Editor::onDepthTap()
 
 void Editor::onDepthDragStarted()
 {
-    depthAtDragStart = processor.getEngineSettings().depthPct;
+    // From 0, a tap would have brought back the last depth above it: the drag keeps that.
+    const auto depth = processor.getEngineSettings().depthPct;
+    depthAtDragStart = depth > 0.0 ? depth : static_cast<double>(processor.lastActiveDepth.load());
 }
 
 void Editor::onDepthDragEnded()

@@ -318,6 +318,23 @@ TEST_F(DepthDrags, OnlyADragThatEndsAtZeroFromAboveItChangesWhatATapBringsBack)
     }
 }
 
+TEST_F(DepthDrags, ADragFromZeroUpAndBackDownKeepsTheDepthATapBroughtBackBeforeIt)
+{
+    setFromHost(ParameterIds::depthPct, 40.0f);
+    setFromHost(ParameterIds::depthPct, 0.0f);
+    host.events.clear();
+    // Up to half way, then down past 0 in steps that pass 0.56 % on the way.
+    auto path = mouse::verticalPath(-91.0f, 5.0f);
+    for (const auto& step : mouse::verticalPath(291.0f, 5.0f))
+        path.push_back(step.translated(0.0f, -91.0f));
+    mouse::press(knob("Depth").slider, dial, path);
+    ASSERT_EQ(plain(ParameterIds::depthPct), 0.0f);
+    ASSERT_TRUE(passedThroughATinyDepth()) << "the drag did not pass the depths a tap used to bring back";
+
+    tap();
+    EXPECT_NEAR(plain(ParameterIds::depthPct), 40.0f, 1e-3f);
+}
+
 TEST_F(DepthDrags, TheSavedStateKeepsTheDepthATapBringsBack)
 {
     setFromHost(ParameterIds::depthPct, 70.0f);
