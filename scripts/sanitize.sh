@@ -26,8 +26,8 @@ ASAN_OPTIONS=detect_leaks=0 cmake --build "$build_dir"
 # taps, stays); the editor flows whose paths the editor's unit tests take in-process (saving and
 # deleting a preset, the popups, the manual, the preset menu's flows); the sweep over the
 # window's width range; the keyboard flows' second run under a window manager, and their save
-# panel at the largest width; the repeated flows with boxes and other programs' windows (the one
-# that closes and reopens the editor stays); and the leak checks through JUCE's leak detector, as
+# panel at the largest width; the repeated flows with boxes and other programs' windows (the two
+# that close the editor's window stay); and the leak checks through JUCE's leak detector, as
 # LeakSanitizer checks every process here.
 skip='^e2e\.WithBuildOn/LumettoBadInput\..*/(PlusInfinity|MinusInfinity)'
 skip+='|^e2e\.SampleRates/LumettoBuildStage\.StaysFiniteAndBoundedOnLongLoudNoise/At(48000|96000)'

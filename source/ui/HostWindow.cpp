@@ -6,6 +6,9 @@
 
 #include "GoneWindowErrors.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ui
 {
 unsigned long xKeySymFor(const juce::KeyPress& key)
@@ -49,29 +52,53 @@ bool hasWindowManagerState(::Display* display, ::Window window)
     return type != None;
 }
 
-// The host's top-level window that holds `own`: the nearest ancestor that a window manager
-// manages (it carries WM_STATE), or without one the ancestor just below the root. None when
-// `own` is a top-level window itself, or the tree cannot be read.
-::Window hostWindowAbove(::Display* display, ::Window own)
+// The windows above `own`, its parent first, up to the one just below the root; empty when `own`
+// is a top-level window itself or the tree cannot be read.
+std::vector<::Window> ancestorsOf(::Display* display, ::Window own)
 {
+    std::vector<::Window> ancestors;
     for (::Window current = own;;)
     {
         ::Window root = None, parent = None;
         ::Window* children = nullptr;
         unsigned int count = 0;
         if (X11Symbols::getInstance()->xQueryTree(display, current, &root, &parent, &children, &count) == 0)
-            return None;
+            return {};
         if (children != nullptr)
             X11Symbols::getInstance()->xFree(children);
         if (parent == None || parent == root)
-            return current == own ? None : current;
+            return ancestors;
+        ancestors.push_back(parent);
         current = parent;
-        if (hasWindowManagerState(display, current))
-            return current;
     }
 }
 
-unsigned int xModifierStateFor(const juce::ModifierKeys& modifiers)
+// The host's top-level window among them: the nearest one that a window manager manages (it
+// carries WM_STATE), or without one the ancestor just below the root.
+::Window hostWindowAmong(::Display* display, const std::vector<::Window>& ancestors)
+{
+    for (const auto window : ancestors)
+        if (hasWindowManagerState(display, window))
+            return window;
+    return ancestors.empty() ? None : ancestors.back();
+}
+
+// X hands a key to the focus window or, with the pointer inside it, to the window under the
+// pointer. So when the focus is on `own`, on a window that holds it, or follows the pointer, the
+// host has not seen the key. A host that put its focus elsewhere (a focus window of its toolkit)
+// saw it first and passed it on itself: sending it back would only bounce it to and fro.
+bool hostHasNotSeenTheKey(::Display* display, ::Window own, const std::vector<::Window>& ancestors)
+{
+    ::Window focus = None;
+    int revertTo = 0;
+    X11Symbols::getInstance()->xGetInputFocus(display, &focus, &revertTo);
+    return focus == None || focus == PointerRoot || focus == own ||
+           std::find(ancestors.begin(), ancestors.end(), focus) != ancestors.end();
+}
+
+// The modifiers as JUCE saw them with the key, and the locks and further shifts (Caps Lock, Num
+// Lock, AltGr) as the server holds them, which JUCE's modifiers leave out.
+unsigned int xModifierStateFor(::Display* display, const juce::ModifierKeys& modifiers)
 {
     unsigned int state = 0;
     if (modifiers.isShiftDown())
@@ -80,6 +107,14 @@ unsigned int xModifierStateFor(const juce::ModifierKeys& modifiers)
         state |= ControlMask;
     if (modifiers.isAltDown())
         state |= Mod1Mask;
+
+    ::Window root = None, child = None;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int serverState = 0;
+    if (X11Symbols::getInstance()->xQueryPointer(display,
+                                                 X11Symbols::getInstance()->xDefaultRootWindow(display),
+                                                 &root, &child, &rootX, &rootY, &x, &y, &serverState))
+        state |= serverState & (LockMask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask);
     return state;
 }
 
@@ -127,10 +162,11 @@ bool passKeyToHost(const juce::Component& editor, const juce::KeyPress& key)
     const auto keyCode = X11Symbols::getInstance()->xKeysymToKeycode(display, xKeySymFor(key));
     if (keyCode == 0)
         return false;
-    const auto host = hostWindowAbove(display, own);
-    if (host == None)
+    const auto ancestors = ancestorsOf(display, own);
+    const auto host = hostWindowAmong(display, ancestors);
+    if (host == None || !hostHasNotSeenTheKey(display, own, ancestors))
         return false;
-    const auto state = xModifierStateFor(key.getModifiers());
+    const auto state = xModifierStateFor(display, key.getModifiers());
     sendKeyEvent(display, host, xKeyPressEvent, keyCode, state);
     sendKeyEvent(display, host, xKeyReleaseEvent, keyCode, state);
     X11Symbols::getInstance()->xFlush(display);

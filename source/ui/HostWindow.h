@@ -7,14 +7,17 @@ namespace ui
 {
 // Keeps the X errors that only say a window has gone, which the plug-in's windows inside the
 // host's can meet at any time, from the host's error handler (GoneWindowErrors.h), on the
-// connection that JUCE's windows use. Call once the display is open; nothing without one.
+// connection that JUCE's windows use; opens that connection if nothing has yet. Call before the
+// editor's first window opens.
 void keepGoneWindowErrorsFromTheHost();
 
 // Hands a key that the editor has no use for to the host's window, as if it had been typed
 // there. A host that leaves the keyboard focus to the plug-in's own window once it is clicked
 // (Ardour does, and passes it no keys of its own) would otherwise lose its shortcuts, the space
 // bar for its transport above all, for as long as the editor holds the focus. True when the key
-// was sent on; false where there is no host window to send it to (or no X11).
+// was sent on; false where there is no host window to send it to, where the host saw the key
+// before the editor did, or without X11. Keypad keys reach the host as the keys JUCE reports
+// them as (the keypad's 1 as the 1 above the letters).
 bool passKeyToHost(const juce::Component& editor, const juce::KeyPress& key);
 
 // The X11 key symbol that stands for a key as JUCE reports it on Linux: the character itself,

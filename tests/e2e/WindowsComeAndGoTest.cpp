@@ -39,7 +39,7 @@ protected:
         return waitFor([&] { return home.standInWindowsClosed() == count; }) && waitForWindows(0);
     }
 
-    // From nothing selected, Up starts at the menu's last entry.
+    // From Default, which a new instance ticks, Up wraps round to the menu's last entry.
     void choosePresetMenuEntryFromTheEnd(int stepsUp)
     {
         ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));

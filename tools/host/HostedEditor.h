@@ -52,9 +52,9 @@ public:
     juce::Rectangle<int> allowedSize(int width, int height) const;
     juce::Rectangle<int> sizeForWidth(int width) const;
 
-    // Destroys the plug-in's view window from outside, as a host that destroys its own window
-    // before it removes the view does; the editor stays open on the host's side, which from then
-    // on expects errors about that window on its own connection.
+    // Destroys the plug-in's view window from outside, as it goes when a host destroys its own
+    // window before it removes the view; the host's windows stay, and its side of the editor stays
+    // open, expecting errors about the view's window on its own connection from then on.
     bool destroyViewWindow() const;
 
     // The window's pixels as the screen shows them now.

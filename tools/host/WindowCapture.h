@@ -37,8 +37,8 @@ public:
     // The top-level window that holds this one (under a window manager, its frame), or 0.
     unsigned long topLevelWindowOf(unsigned long window) const;
 
-    // Destroys the window's deepest descendant (following first children), as a host that
-    // destroys its own window destroys the plug-in's view inside it. False if there is none.
+    // Destroys the window's deepest descendant (following first children): the plug-in's view,
+    // as it goes with a host's window that the host destroys. False if there is none.
     bool destroyInnermostChild(unsigned long window) const;
 
     // What the screen shows in this area (cut to the screen), whichever windows lie there.

@@ -12,6 +12,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 // The plug-in's window lives inside windows of the host's, which the host may destroy at any
@@ -65,6 +66,15 @@ public:
         return window;
     }
 
+    ::Window createChildWindow(::Window parent, int width, int height) const
+    {
+        const auto window = ::XCreateSimpleWindow(display, parent, 0, 0, static_cast<unsigned>(width),
+                                                  static_cast<unsigned>(height), 0, 0, 0);
+        ::XMapWindow(display, window);
+        ::XSync(display, False);
+        return window;
+    }
+
     // The id of a window that existed a moment ago.
     ::Window goneWindow() const
     {
@@ -109,8 +119,6 @@ TEST(DisplayGoneWindows, AWalkUpTheTreeFromAWindowThatIsGoneReportsNoError)
     const auto gone = host.goneWindow();
     const auto root = DefaultRootWindow(host.display);
 
-    // Twice: a second call must not install the filter again.
-    ui::keepGoneWindowErrorsFromTheHost();
     EXPECT_FALSE(windowSystem().isParentWindowOf(root, gone));
     EXPECT_TRUE(errorsSeen.empty()) << "request " << static_cast<int>(errorsSeen.front().request_code)
                                     << " reported an error to the process's handler";
@@ -120,6 +128,8 @@ TEST(DisplayGoneWindows, EveryOtherErrorStillReachesTheProcesssHandler)
 {
     const HostConnection host;
     ASSERT_NE(host.display, nullptr);
+    // Twice, as every editor calls it: the filter is installed once, and each error is seen once.
+    ui::keepGoneWindowErrorsFromTheHost();
     ui::keepGoneWindowErrorsFromTheHost();
     const HostErrorHandler handler;
 
@@ -140,7 +150,9 @@ TEST(DisplayGoneWindows, EveryOtherErrorStillReachesTheProcesssHandler)
     EXPECT_EQ(errorsSeen[1].error_code, BadWindow);
 }
 
-// The editor's window put inside a window of the host's, as a VST3 host does.
+// The editor's window put inside the host's: a top-level window of the host's in a frame, as a
+// window manager reparents it, with a child, as a toolkit nests its widgets, and the editor
+// inside that, as a VST3 host attaches a view.
 class DisplayHostKeys : public ::testing::Test
 {
 protected:
@@ -148,41 +160,91 @@ protected:
     {
         ASSERT_NE(host.display, nullptr);
         ui::keepGoneWindowErrorsFromTheHost();
-        hostWindow = host.createWindow(400, 300);
+        frame = host.createWindow(400, 300);
+        topLevel = host.createChildWindow(frame, 400, 300);
+        widget = host.createChildWindow(topLevel, 400, 300);
         editor.setSize(400, 300);
-        editor.addToDesktop(0, reinterpret_cast<void*>(hostWindow));
+        editor.addToDesktop(0, reinterpret_cast<void*>(widget));
         editor.setVisible(true);
         ASSERT_TRUE(display::pumpUntil([this] { return editor.isShowing(); }, 5000));
     }
 
     void TearDown() override { editor.removeFromDesktop(); }
 
+    // What a window manager sets on the top-level windows it manages.
+    void markAsManaged(::Window window) const
+    {
+        const auto wmState = ::XInternAtom(host.display, "WM_STATE", False);
+        const std::array<long, 2> normalState{1, 0};
+        ::XChangeProperty(host.display, window, wmState, wmState, 32, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(normalState.data()), 2);
+        ::XSync(host.display, False);
+    }
+
     HostConnection host;
-    ::Window hostWindow = 0;
+    ::Window frame = 0;
+    ::Window topLevel = 0;
+    ::Window widget = 0;
     juce::Component editor;
 };
 
-TEST_F(DisplayHostKeys, AKeyIsSentToTheHostsWindowAsIfTypedThere)
+TEST_F(DisplayHostKeys, AKeyIsSentToTheHostsTopLevelWindowAsIfTypedThere)
 {
-    const auto key = juce::KeyPress(juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, ' ');
-    ASSERT_TRUE(ui::passKeyToHost(editor, key));
-
-    const auto events = host.keyEventsFor(hostWindow);
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].type, 2);
-    EXPECT_EQ(events[1].type, 3);
-    for (const auto& event : events)
+    for (const bool managed : {false, true})
     {
-        EXPECT_EQ(event.keycode, ::XKeysymToKeycode(host.display, XK_space));
-        EXPECT_EQ(event.state, static_cast<unsigned int>(ShiftMask));
-        EXPECT_TRUE(event.send_event);
+        // Without a window manager the host's top-level window is the one just below the root;
+        // with one, the window it manages, which carries WM_STATE, inside the manager's frame.
+        if (managed)
+            markAsManaged(topLevel);
+        const auto target = managed ? topLevel : frame;
+        const auto key = juce::KeyPress(juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, ' ');
+        ASSERT_TRUE(ui::passKeyToHost(editor, key));
+
+        for (const auto other : {frame, topLevel, widget})
+        {
+            if (other == target)
+                continue;
+            EXPECT_TRUE(host.keyEventsFor(other).empty()) << "managed: " << managed;
+        }
+        const auto events = host.keyEventsFor(target);
+        ASSERT_EQ(events.size(), 2u) << "managed: " << managed;
+        EXPECT_EQ(events[0].type, 2);
+        EXPECT_EQ(events[1].type, 3);
+        for (const auto& event : events)
+        {
+            EXPECT_EQ(event.keycode, ::XKeysymToKeycode(host.display, XK_space));
+            EXPECT_EQ(event.state & (ShiftMask | ControlMask | Mod1Mask),
+                      static_cast<unsigned int>(ShiftMask));
+            EXPECT_TRUE(event.send_event);
+        }
     }
+}
+
+TEST_F(DisplayHostKeys, AKeyIsNotSentBackWhenTheHostsOwnFocusWindowHadIt)
+{
+    // A toolkit's focus window beside the editor: the host saw the key there and passed it on.
+    markAsManaged(topLevel);
+    const auto focusWindow = host.createChildWindow(topLevel, 1, 1);
+    ::XSetInputFocus(host.display, focusWindow, RevertToParent, CurrentTime);
+    ::XSync(host.display, False);
+
+    EXPECT_FALSE(ui::passKeyToHost(editor, juce::KeyPress(juce::KeyPress::spaceKey)));
+    EXPECT_TRUE(host.keyEventsFor(topLevel).empty());
+
+    // With the focus on the top-level window itself, X gave the key to the editor under the
+    // pointer, and the host has not seen it.
+    ::XSetInputFocus(host.display, topLevel, RevertToParent, CurrentTime);
+    ::XSync(host.display, False);
+    EXPECT_TRUE(ui::passKeyToHost(editor, juce::KeyPress(juce::KeyPress::spaceKey)));
+    EXPECT_EQ(host.keyEventsFor(topLevel).size(), 2u);
+    ::XSetInputFocus(host.display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    ::XSync(host.display, False);
 }
 
 TEST_F(DisplayHostKeys, AHostWindowThatIsGoneTakesNoKeyAndItsViewGoesWithoutAnError)
 {
     const HostErrorHandler handler;
-    host.destroy(hostWindow);
+    host.destroy(frame);
 
     EXPECT_FALSE(ui::passKeyToHost(editor, juce::KeyPress(juce::KeyPress::spaceKey)));
     // The host removes the view only after its window has gone, as some hosts do.
