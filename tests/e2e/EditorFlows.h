@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // The fixture of the editor's flows driven as a person drives them: the X server clicks and types
@@ -192,6 +193,24 @@ protected:
         ASSERT_TRUE(plugin->setParameter(identifier, plainValue)) << identifier;
         ASSERT_TRUE(waitFor([&] { return !host::samePixels(editor->capture(), before); }))
             << "the editor did not show " << identifier << " = " << plainValue;
+    }
+
+    // Clicks the value box, types `text` and closes the box with `closing`: Return and Tab take
+    // the text, Escape throws it away. Waits until the host sees the value that should result.
+    void editValueBox(const valueBoxes::Area& box, std::string_view identifier, const juce::String& text,
+                      Key closing = Key::returnKey)
+    {
+        auto& target = parameter(identifier);
+        const auto before = target.getValue();
+        const auto typed = target.getValueForText(text);
+        ASSERT_FALSE(juce::approximatelyEqual(before, typed)) << "typing " << text << " would change nothing";
+
+        ASSERT_TRUE(input->click(box.getCentre()));
+        ASSERT_TRUE(input->type(text));
+        ASSERT_TRUE(input->press(closing));
+        const auto expected = closing == Key::escape ? before : typed;
+        EXPECT_TRUE(waitFor([&] { return std::abs(target.getValue() - expected) < 1e-5f; }))
+            << identifier << " is " << target.getCurrentValueAsText() << " after typing " << text;
     }
 
     void pressRepeatedly(Key key, int times)

@@ -43,24 +43,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(setFromHost("build_enabled", "1"));
     }
 
-    // Clicks the value box, types the text and Return, and waits until the host sees the value
-    // the text stands for.
-    void typeIntoValueBox(Point box, std::string_view identifier, const juce::String& text)
-    {
-        auto& target = parameter(identifier);
-        const auto expected = target.getValueForText(text);
-        ASSERT_FALSE(juce::approximatelyEqual(target.getValue(), expected)) << "typing would change nothing";
-        ASSERT_TRUE(input->click(box));
-        ASSERT_TRUE(input->type(text));
-        ASSERT_TRUE(input->press(Key::returnKey));
-        EXPECT_TRUE(waitFor([&] { return std::abs(target.getValue() - expected) < 1e-5f; }))
-            << identifier << " is " << target.getCurrentValueAsText() << ", not " << text;
-    }
-
     void expectTypingWorks()
     {
-        ASSERT_NO_FATAL_FAILURE(typeIntoValueBox(valueBoxes::depth.getCentre(), "depth_pct", "30"));
-        ASSERT_NO_FATAL_FAILURE(typeIntoValueBox(valueBoxes::length.getCentre(), "length_pct", "40"));
+        ASSERT_NO_FATAL_FAILURE(editValueBox(valueBoxes::depth, "depth_pct", "30"));
+        ASSERT_NO_FATAL_FAILURE(editValueBox(valueBoxes::length, "length_pct", "40"));
     }
 
     juce::Rectangle<int> openPopup(const canvas::Area& opener)

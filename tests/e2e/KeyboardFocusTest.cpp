@@ -14,61 +14,16 @@ namespace
 constexpr Point attackDial{339.0f, 440.0f};
 constexpr Point lengthDial{599.0f, 440.0f};
 
-enum class Closing
-{
-    returnKey,
-    escape,
-    tab,
-};
-
 struct ValueBoxCase
 {
     const char* name;
-    Closing closing;
+    Key closing;
 
     friend void PrintTo(const ValueBoxCase& valueBox, std::ostream* out) { *out << valueBox.name; }
 };
 
 class EditorKeyboardFocus : public EditorFlows
 {
-protected:
-    // Clicks the box, types `text` and closes the box with `closing`. Return and Tab take the
-    // text, Escape throws it away; either way the box is closed afterwards and shows the value.
-    void editValueBox(const canvas::Area& box, std::string_view identifier, const juce::String& text,
-                      Closing closing)
-    {
-        auto& target = parameter(identifier);
-        const auto before = target.getValue();
-        const auto typed = target.getValueForText(text);
-        ASSERT_FALSE(juce::approximatelyEqual(before, typed)) << "typing " << text << " would change nothing";
-
-        ASSERT_TRUE(input->click(box.getCentre()));
-        ASSERT_TRUE(input->type(text));
-        ASSERT_TRUE(input->press(keyFor(closing)));
-        const auto expected = closing == Closing::escape ? before : typed;
-        EXPECT_TRUE(waitFor([&] { return std::abs(target.getValue() - expected) < 1e-5f; }))
-            << identifier << " is " << target.getCurrentValueAsText() << " after typing " << text;
-    }
-
-    static Key keyFor(Closing closing)
-    {
-        switch (closing)
-        {
-        case Closing::escape:
-            return Key::escape;
-        case Closing::tab:
-            return Key::tab;
-        case Closing::returnKey:
-            break;
-        }
-        return Key::returnKey;
-    }
-
-    void pressUp(int times)
-    {
-        for (int i = 0; i < times; ++i)
-            ASSERT_TRUE(input->press(Key::up));
-    }
 };
 
 class EditorKeyboardSameValueBox : public EditorKeyboardFocus,
@@ -82,14 +37,14 @@ TEST_P(EditorKeyboardSameValueBox, TakesTypingThreeTimesInARow)
     for (const auto* text : {"31", "52", "73"})
         ASSERT_NO_FATAL_FAILURE(editValueBox(valueBoxes::depth, "depth_pct", text, closing));
     // Whatever closed the box before, the next edit of it takes its text.
-    ASSERT_NO_FATAL_FAILURE(editValueBox(valueBoxes::depth, "depth_pct", "44", Closing::returnKey));
+    ASSERT_NO_FATAL_FAILURE(editValueBox(valueBoxes::depth, "depth_pct", "44", Key::returnKey));
     saveArtefact(juce::String("same-box-") + GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(EditorKeyboardClosings, EditorKeyboardSameValueBox,
-                         ::testing::Values(ValueBoxCase{"Return", Closing::returnKey},
-                                           ValueBoxCase{"Escape", Closing::escape},
-                                           ValueBoxCase{"Tab", Closing::tab}),
+                         ::testing::Values(ValueBoxCase{"Return", Key::returnKey},
+                                           ValueBoxCase{"Escape", Key::escape},
+                                           ValueBoxCase{"Tab", Key::tab}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct ArrowCase
@@ -112,14 +67,14 @@ TEST_P(EditorKeyboardArrows, MoveTheKnobWhoseDialWasClickedLast)
 {
     const auto& arrows = GetParam();
     ASSERT_NO_FATAL_FAILURE(
-        editValueBox(*arrows.editedBox, arrows.editedIdentifier, arrows.typed, Closing::returnKey));
+        editValueBox(*arrows.editedBox, arrows.editedIdentifier, arrows.typed, Key::returnKey));
     auto& edited = parameter(arrows.editedIdentifier);
     auto& clicked = parameter(arrows.clickedIdentifier);
     const auto editedBefore = edited.getValue();
     const auto clickedBefore = clicked.getValue();
 
     ASSERT_TRUE(input->click(arrows.clickedDial));
-    ASSERT_NO_FATAL_FAILURE(pressUp(3));
+    ASSERT_NO_FATAL_FAILURE(pressRepeatedly(Key::up, 3));
 
     EXPECT_TRUE(waitFor([&] { return clicked.getValue() > clickedBefore; }))
         << arrows.clickedIdentifier << " stayed at " << clicked.getCurrentValueAsText();
@@ -139,20 +94,24 @@ TEST_F(EditorKeyboardFocus, KeysTheEditorHasNoUseForReachTheHost)
     ASSERT_TRUE(input->click(attackDial));
     const auto attack = parameter("attack_ms").getValue();
     ASSERT_TRUE(input->type(" x"));
-    EXPECT_TRUE(waitFor([&] { return editor->keysTheHostReceived().size() == 2; }))
-        << editor->keysTheHostReceived().size() << " keys reached the host";
     const auto& received = editor->keysTheHostReceived();
+    EXPECT_TRUE(waitFor([&] { return received.size() == 2; })) << received.size() << " keys reached the host";
     ASSERT_EQ(received.size(), 2u);
     EXPECT_TRUE(received[0].isKeyCode(juce::KeyPress::spaceKey)) << received[0].getTextDescription();
     EXPECT_EQ(received[1].getTextCharacter(), 'x') << received[1].getTextDescription();
     EXPECT_EQ(parameter("attack_ms").getValue(), attack);
 
-    // Keys a value box takes stay in it, and arrows on a knob stay with the knob.
-    ASSERT_NO_FATAL_FAILURE(editValueBox(valueBoxes::release, "release_ms", "77", Closing::returnKey));
+    // Keys a value box takes stay in it, and arrows on a knob stay with the knob: after them the
+    // host's next key is the next one the editor has no use for.
+    ASSERT_NO_FATAL_FAILURE(editValueBox(valueBoxes::release, "release_ms", "77"));
     ASSERT_TRUE(input->click(attackDial));
-    ASSERT_NO_FATAL_FAILURE(pressUp(1));
-    display::pumpMessagesFor(200);
-    EXPECT_EQ(editor->keysTheHostReceived().size(), 2u);
+    ASSERT_TRUE(input->press(Key::up));
+    EXPECT_TRUE(waitFor([&] { return parameter("attack_ms").getValue() > attack; }))
+        << "Up did not reach Attack";
+    ASSERT_TRUE(input->type("y"));
+    EXPECT_TRUE(waitFor([&] { return received.size() == 3; })) << received.size() << " keys reached the host";
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[2].getTextCharacter(), 'y') << received[2].getTextDescription();
 }
 
 // A text field of the host's own, in a window of its own beside the editor's.
@@ -192,7 +151,7 @@ TEST_F(EditorKeyboardFocus, KeysTypedIntoTheHostsOwnWindowStayThere)
         << "the host's field holds " << hostField.text();
     EXPECT_TRUE(sameValues(valuesOf(*plugin), before)) << describe(*plugin);
 
-    ASSERT_NO_FATAL_FAILURE(editValueBox(valueBoxes::depth, "depth_pct", "45", Closing::returnKey));
+    ASSERT_NO_FATAL_FAILURE(editValueBox(valueBoxes::depth, "depth_pct", "45", Key::returnKey));
     EXPECT_EQ(hostField.text(), "12");
 
     // A click in the host's window takes the keys back from the editor.

@@ -17,14 +17,8 @@ class EditorWindowsComeAndGo : public EditorFlows
 protected:
     void typeIntoDepth(int round)
     {
-        const auto text = juce::String(20 + round);
-        auto& depth = parameter("depth_pct");
-        const auto expected = depth.getValueForText(text);
-        ASSERT_TRUE(input->click(valueBoxes::depth.getCentre()));
-        ASSERT_TRUE(input->type(text));
-        ASSERT_TRUE(input->press(Key::returnKey));
-        EXPECT_TRUE(waitFor([&] { return std::abs(depth.getValue() - expected) < 1e-5f; }))
-            << "round " << round << ": Depth is " << depth.getCurrentValueAsText() << ", not " << text;
+        ASSERT_NO_FATAL_FAILURE(editValueBox(valueBoxes::depth, "depth_pct", juce::String(20 + round)))
+            << "round " << round;
     }
 
     // Waits until only `count` windows besides the editor's are showing.

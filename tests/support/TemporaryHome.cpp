@@ -38,7 +38,7 @@ TemporaryHome::TemporaryHome()
                         "/fail' ] && exit 3\n"
                         "[ -e '" +
                         showsWindows.getFullPathName() +
-                        "' ] && { xmessage -timeout 1 \"$1\" >/dev/null 2>&1; echo closed >> '" +
+                        "' ] && { xmessage -timeout 1 \"$1\" >/dev/null 2>&1 && echo closed >> '" +
                         windowsLog.getFullPathName() +
                         "'; } &\n"
                         "exit 0\n";
@@ -51,7 +51,7 @@ TemporaryHome::TemporaryHome()
     dialog.replaceWithText("#!/bin/sh\n"
                            "[ -e '" +
                                showsWindows.getFullPathName() +
-                               "' ] && { xmessage -timeout 1 Import >/dev/null 2>&1; echo closed >> '" +
+                               "' ] && { xmessage -timeout 1 Import >/dev/null 2>&1 && echo closed >> '" +
                                windowsLog.getFullPathName() +
                                "'; }\n"
                                "[ -e '" +
