@@ -32,23 +32,27 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Our own fixes to JUCE (patches/juce/, each file says why), applied in the order of their
-# series file as Debian's own are; a tree fetched before a patch was added gets it on the next run.
+# series file as Debian's own are, and recorded beside the tree. A tree that holds other patches
+# (one added, changed or dropped since it was fetched) is fetched again: taking a patch back
+# is not reliable, and the build refuses a tree whose record differs.
+patch_record="$juce_dir/.lumetto-patches"
+wanted_patches() {
+  (cd "$here/patches/juce" && while read -r name; do if [ -n "$name" ]; then sha256sum "$name"; fi; done < series)
+}
 apply_juce_patches() {
-  local name patch_file
+  local name
   while read -r name; do
     [ -n "$name" ] || continue
-    patch_file="$here/patches/juce/$name"
-    if patch -d "$juce_dir" -p1 -R --dry-run --force --silent < "$patch_file" >/dev/null 2>&1; then
-      continue
-    fi
-    patch -d "$juce_dir" -p1 --forward --silent < "$patch_file"
-    echo "Applied $name to JUCE"
+    patch -d "$juce_dir" -p1 --forward < "$here/patches/juce/$name"
   done < "$here/patches/juce/series"
+  wanted_patches > "$patch_record"
 }
 
 if [ -f "$juce_dir/CMakeLists.txt" ]; then
-  apply_juce_patches
-  exit 0
+  if [ "$(cat "$patch_record" 2>/dev/null)" = "$(wanted_patches)" ]; then
+    exit 0
+  fi
+  echo "The JUCE tree in $juce_dir holds other patches than patches/juce: fetching it again"
 fi
 
 # A private apt configuration whose only source is trixie's deb-src on the mirror this
