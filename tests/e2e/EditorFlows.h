@@ -142,6 +142,17 @@ protected:
 
     bool waitFor(const std::function<bool()>& condition) { return display::pumpUntil(condition, timeoutMs); }
 
+    // A message or question box that opened once the menu it came from had closed.
+    bool waitForBoxAfter(const std::optional<juce::Rectangle<int>>& menu)
+    {
+        return waitFor(
+            [&]
+            {
+                const auto popups = editor->popupWindows();
+                return popups.size() == 1 && (!menu || popups.front() != *menu);
+            });
+    }
+
     // The popup's screen bounds once one shows.
     std::optional<juce::Rectangle<int>> waitForPopup()
     {

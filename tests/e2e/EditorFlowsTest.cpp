@@ -134,13 +134,7 @@ TEST_F(EditorFlows, APresetSavedUnderATypedNameIsListedSteppedThroughAndDeleted)
     ASSERT_TRUE(menu);
     ASSERT_NO_FATAL_FAILURE(pressRepeatedly(Key::down, 4));
     ASSERT_TRUE(input->press(Key::returnKey));
-    ASSERT_TRUE(waitFor(
-        [&]
-        {
-            const auto popups = editor->popupWindows();
-            return popups.size() == 1 && popups.front() != *menu;
-        }))
-        << "no question box";
+    ASSERT_TRUE(waitForBoxAfter(menu)) << "no question box";
     saveArtefact("delete-question");
     EXPECT_TRUE(saved.existsAsFile()) << "deleted before the answer";
 

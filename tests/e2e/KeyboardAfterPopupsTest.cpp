@@ -151,13 +151,7 @@ TEST_F(EditorKeyboard, TypingWorksAfterAWarningBoxIsDismissed)
     ASSERT_FALSE(menu.isEmpty());
     display::pumpMessagesFor(menuClickDelayMs);
     ASSERT_TRUE(input->clickOnScreen(entryFromBottom(menu, 1)));
-    ASSERT_TRUE(waitFor(
-        [&]
-        {
-            const auto popups = editor->popupWindows();
-            return popups.size() == 1 && popups.front() != menu;
-        }))
-        << "no warning box";
+    ASSERT_TRUE(waitForBoxAfter(menu)) << "no warning box";
     saveArtefact("keyboard-warning-box");
     // Return answers the box with its only button.
     ASSERT_TRUE(input->press(Key::returnKey));

@@ -35,17 +35,6 @@ protected:
             << "Depth is " << parameter("depth_pct").getCurrentValueAsText();
     }
 
-    // A message or question box that opened once the menu it came from had closed.
-    bool waitForBoxAfter(const std::optional<juce::Rectangle<int>>& menu)
-    {
-        return waitFor(
-            [&]
-            {
-                const auto popups = editor->popupWindows();
-                return popups.size() == 1 && (!menu || popups.front() != *menu);
-            });
-    }
-
     juce::File copyIntoUserFolder(const juce::String& factoryName, const juce::String& asName)
     {
         userPresetFolder().createDirectory();

@@ -104,13 +104,7 @@ TEST_F(EditorWindowsComeAndGo, TheDeleteQuestionIsCancelled)
         ASSERT_TRUE(menu) << "the preset menu did not open";
         ASSERT_NO_FATAL_FAILURE(pressRepeatedly(Key::down, 4));
         ASSERT_TRUE(input->press(Key::returnKey));
-        ASSERT_TRUE(waitFor(
-            [&]
-            {
-                const auto windows = editor->popupWindows();
-                return windows.size() == 1 && windows.front() != *menu;
-            }))
-            << "round " << round << ": no question";
+        ASSERT_TRUE(waitForBoxAfter(menu)) << "round " << round << ": no question";
         ASSERT_TRUE(input->press(Key::escape));
         ASSERT_TRUE(waitForWindows(0)) << "round " << round << ": the question stayed";
         ASSERT_NO_FATAL_FAILURE(typeIntoDepth(round));
