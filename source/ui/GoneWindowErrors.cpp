@@ -20,6 +20,11 @@ Bool dropGoneWindowError(Display*, xReply* reply, char*, int, XPointer)
         return True;
     case BadMatch:
         return reply->error.majorCode == X_SetInputFocus ? True : False;
+    case BadGC:
+        // A graphics context asked for on a window that had already gone was never made, so
+        // freeing it fails too. Painting asks for one whenever it makes a new image, also after
+        // idling, when JUCE has let go of the last one.
+        return reply->error.majorCode == X_FreeGC ? True : False;
     default:
         return False;
     }

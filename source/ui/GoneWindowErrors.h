@@ -4,7 +4,8 @@ namespace ui
 {
 // Keeps the X errors that only say that a window has gone from the process's X error handler,
 // for one connection to the display (an Xlib Display*; nothing happens for none): BadWindow and
-// BadDrawable, and BadMatch for a focus request on a window no longer shown.
+// BadDrawable, BadMatch for a focus request on a window no longer shown, and BadGC for freeing a
+// graphics context that was asked for on a window already gone (and so never made).
 //
 // The plug-in's windows live inside the host's, its focus checks walk through windows of other
 // clients (a window manager's frames among them), and any of those can be destroyed between two

@@ -5,6 +5,7 @@
 #include "HostWindow.h"
 
 #include "GoneWindowErrors.h"
+#include "ReturnedKeys.h"
 
 #include <algorithm>
 #include <vector>
@@ -167,6 +168,7 @@ bool passKeyToHost(const juce::Component& editor, const juce::KeyPress& key)
     if (host == None || !hostHasNotSeenTheKey(display, own, ancestors))
         return false;
     const auto state = xModifierStateFor(display, key.getModifiers());
+    dropKeyIfSentBack(display, keyCode, state);
     sendKeyEvent(display, host, xKeyPressEvent, keyCode, state);
     sendKeyEvent(display, host, xKeyReleaseEvent, keyCode, state);
     X11Symbols::getInstance()->xFlush(display);

@@ -14,9 +14,10 @@ void keepGoneWindowErrorsFromTheHost();
 // Hands a key that the editor has no use for to the host's window, as if it had been typed
 // there. A host that leaves the keyboard focus to the plug-in's own window once it is clicked
 // (Ardour does, and passes it no keys of its own) would otherwise lose its shortcuts, the space
-// bar for its transport above all, for as long as the editor holds the focus. True when the key
-// was sent on; false where there is no host window to send it to, where the host saw the key
-// before the editor did, or without X11. Keypad keys reach the host as the keys JUCE reports
+// bar for its transport above all, for as long as the editor holds the focus. A host that hands
+// such a key back to the editor's window (ReturnedKeys.h) does not get it a second time. True when
+// the key was sent on; false where there is no host window to send it to, where the host saw the
+// key before the editor did, or without X11. Keypad keys reach the host as the keys JUCE reports
 // them as (the keypad's 1 as the 1 above the letters).
 bool passKeyToHost(const juce::Component& editor, const juce::KeyPress& key);
 

@@ -11,6 +11,8 @@ namespace e2e
 namespace
 {
 constexpr int rounds = 8;
+// How long JUCE keeps a window's paint image once nothing has been painted.
+constexpr int paintImageLifetimeMs = 3000;
 
 class EditorWindowsComeAndGo : public EditorFlows
 {
@@ -58,6 +60,10 @@ TEST_F(EditorWindowsComeAndGo, TheHostDestroysItsWindowBeforeItRemovesTheView)
     for (int round = 0; round < rounds; ++round)
     {
         ASSERT_NO_FATAL_FAILURE(typeIntoDepth(round));
+        // Every other round the editor first idles until JUCE lets go of its paint image, so that
+        // the next paint makes a new one for the window that has gone.
+        if (round % 2 == 1)
+            display::pumpMessagesFor(paintImageLifetimeMs + 500);
         ASSERT_TRUE(editor->destroyViewWindow()) << "round " << round;
         // The editor goes on refreshing what the host changes, with its window gone.
         for (const auto* value : {"10", "60", "35"})

@@ -253,6 +253,99 @@ TEST_F(DisplayHostKeys, AHostWindowThatIsGoneTakesNoKeyAndItsViewGoesWithoutAnEr
                                     << " reported an error to the process's handler";
 }
 
+TEST_F(DisplayHostKeys, AViewThatPaintsAfterItsHostWindowWentGoesWithoutAnError)
+{
+    const HostErrorHandler handler;
+    host.destroy(frame);
+
+    // A size the view has not painted yet makes a new image, and with it a graphics context for
+    // the window that has gone, which its removal then frees.
+    editor.setSize(800, 600);
+    editor.repaint();
+    display::pumpMessagesFor(200);
+    editor.removeFromDesktop();
+    display::pumpMessagesFor(50);
+    EXPECT_TRUE(errorsSeen.empty()) << "request " << static_cast<int>(errorsSeen.front().request_code)
+                                    << " reported error " << static_cast<int>(errorsSeen.front().error_code)
+                                    << " to the process's handler";
+}
+
+// Stands for the editor: every key reaches it through the window system, and it passes on what
+// it has no use for.
+class PassingKeysOn : public juce::Component
+{
+public:
+    bool keyPressed(const juce::KeyPress& key) override
+    {
+        received.push_back(key.getTextCharacter());
+        return ui::passKeyToHost(*this, key);
+    }
+
+    std::vector<juce::juce_wchar> received;
+};
+
+class DisplayReturnedKeys : public DisplayHostKeys
+{
+protected:
+    void SetUp() override
+    {
+        DisplayHostKeys::SetUp();
+        editor.addAndMakeVisible(view);
+        view.setBounds(editor.getLocalBounds());
+        view.setWantsKeyboardFocus(true);
+        view.grabKeyboardFocus();
+        markAsManaged(topLevel);
+    }
+
+    // What a GTK socket does with a key its window has no binding for: the same event, sent on
+    // to the window it embeds.
+    void sendBack(const std::vector<XKeyEvent>& keys) const
+    {
+        const auto own = reinterpret_cast<::Window>(editor.getPeer()->getNativeHandle());
+        for (auto key : keys)
+        {
+            XEvent event{};
+            key.window = own;
+            event.xkey = key;
+            ::XSendEvent(host.display, own, False, NoEventMask, &event);
+        }
+        ::XSync(host.display, False);
+        display::pumpMessagesFor(100);
+    }
+
+    void type(KeySym symbol) const
+    {
+        XKeyEvent key{};
+        key.display = host.display;
+        key.root = DefaultRootWindow(host.display);
+        key.keycode = ::XKeysymToKeycode(host.display, symbol);
+        key.same_screen = True;
+        key.type = 2;
+        XKeyEvent release = key;
+        release.type = 3;
+        sendBack({key, release});
+    }
+
+    PassingKeysOn view;
+};
+
+TEST_F(DisplayReturnedKeys, AKeyPassedOnThatTheHostSendsBackActsNoMore)
+{
+    ASSERT_TRUE(ui::passKeyToHost(view, juce::KeyPress('x', {}, 'x')));
+    auto passed = host.keyEventsFor(topLevel);
+    ASSERT_EQ(passed.size(), 2u);
+
+    sendBack(passed);
+    EXPECT_TRUE(view.received.empty()) << "the key came back to the editor";
+    EXPECT_TRUE(host.keyEventsFor(topLevel).empty()) << "the key went to the host again";
+
+    // A key the host forwards of its own accord still arrives, and only the one key passed on was
+    // dropped: the same key sent back again arrives too.
+    type(XK_y);
+    sendBack(passed);
+    EXPECT_EQ(view.received, (std::vector<juce::juce_wchar>{'y', 'x'}));
+}
+
 TEST(HostKeySymbols, AreTheSymbolsTheKeysWereTypedAs)
 {
     struct Case
