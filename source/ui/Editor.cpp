@@ -107,6 +107,8 @@ Editor::Editor(Processor& p) : juce::AudioProcessorEditor(p), processor(p)
     rateKnob->configureRate(processor, processor.getEngineSettings().rateModeHz);
     rateKnob->slider.onTap = [this] { onRateTap(); };
     rateKnob->slider.onTapTakenBack = [this] { onRateTapTakenBack(); };
+    for (auto* knob : knobsInTypingOrder())
+        knob->slider.onTabInValueBox = [this, knob](bool forward) { moveTypingOn(*knob, forward); };
 
     buildPowerButton.setTitle("Build enabled");
     buildPowerButton.setClickingTogglesState(true);
@@ -246,7 +248,17 @@ bool Editor::keyPressed(const juce::KeyPress& key)
     // Tab stays here: JUCE moves the focus on to the next control with the keys nobody used.
     if (key.isKeyCode(juce::KeyPress::tabKey))
         return false;
+    // While a value or a name is being typed, every key belongs to the field: a host's shortcut
+    // (Ctrl+Q quits Ardour) must not fire halfway through it.
+    if (isTypingIntoAField())
+        return true;
     return passKeyToHost(*this, key);
+}
+
+bool Editor::isTypingIntoAField() const
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    return dynamic_cast<juce::TextEditor*>(focused) != nullptr && isParentOf(focused);
 }
 
 void Editor::releaseStyleFromOpenBoxes()

@@ -43,6 +43,7 @@ public:
 
 private:
     void drawBackdrop(juce::Graphics& g);
+    bool isTypingIntoAField() const;
     void releaseStyleFromOpenBoxes();
     void updateSelectors(const EngineSettings& settings);
     struct Poll
@@ -80,6 +81,11 @@ private:
     void onFilterMenuResult(int itemId);
     void onCharacterMenuResult(int itemId);
     void flipFlag(const char* parameterId, bool isOn);
+
+    // Typing from one value box to the next: the knobs in the order Tab walks them, left to right
+    // across the panels, and the move itself.
+    std::array<Knob*, 8> knobsInTypingOrder() const;
+    void moveTypingOn(Knob& from, bool forward);
 
     // Presets. The current preset lives in the processor, so that a new editor shows it too.
     const juce::String& currentPresetName();

@@ -38,6 +38,24 @@ void Editor::flipFlag(const char* parameterId, bool isOn)
     setParameterValue(parameterId, isOn ? 0.0f : 1.0f);
 }
 
+std::array<Knob*, 8> Editor::knobsInTypingOrder() const
+{
+    // Rate, the pulse shape (Attack, Release, Length, Depth), Build and Drive, then Output.
+    return {rateKnob.get(), knobs[0].get(), knobs[1].get(), knobs[2].get(),
+            knobs[3].get(), knobs[5].get(), knobs[6].get(), knobs[4].get()};
+}
+
+void Editor::moveTypingOn(Knob& from, bool forward)
+{
+    const auto order = knobsInTypingOrder();
+    const auto count = order.size();
+    const auto at = static_cast<std::size_t>(std::find(order.begin(), order.end(), &from) - order.begin());
+    auto& next = *order[(at + (forward ? 1 : count - 1)) % count];
+    // What was typed is taken before the next box opens with its text selected, ready to be typed over.
+    from.slider.hideTextBox(false);
+    next.slider.showTextBox();
+}
+
 void Editor::onDepthTap()
 {
     processor.toggleDepth();

@@ -5,6 +5,7 @@
 #include "HostWindow.h"
 
 #include "GoneWindowErrors.h"
+#include "KeySymbols.h"
 #include "ReturnedKeys.h"
 
 #include <algorithm>
@@ -14,18 +15,7 @@ namespace ui
 {
 unsigned long xKeySymFor(const juce::KeyPress& key)
 {
-    // How JUCE marks a key off the character range: the low byte of its X symbol 0xffXX, as for
-    // the arrows and function keys; Tab, Return, Escape and Backspace carry that byte alone.
-    constexpr int extendedKeyFlag = 0x10000000;
-    constexpr unsigned long functionKeyPage = 0xff00;
-    // X spells characters beyond Latin-1 as their code point in this page.
-    constexpr unsigned long unicodePage = 0x01000000;
-
-    const auto code = key.getKeyCode();
-    if ((code & extendedKeyFlag) != 0 || (code > 0 && code < 0x20))
-        return functionKeyPage | static_cast<unsigned long>(code & 0xff);
-    const auto character = static_cast<unsigned long>(code);
-    return character < 0x100 ? character : unicodePage | character;
+    return xKeySymForKeyCode(key.getKeyCode());
 }
 
 #if JUCE_LINUX || JUCE_BSD

@@ -10,9 +10,10 @@ namespace e2e
 {
 namespace
 {
-// On the dials of the pulse-shape knobs that have no tap, above their names.
+// On the dials of the knobs that have no tap, above their names.
 constexpr Point attackDial{339.0f, 440.0f};
 constexpr Point lengthDial{599.0f, 440.0f};
+constexpr Point outputDial{1075.0f, 660.0f};
 
 struct ValueBoxCase
 {
@@ -96,6 +97,9 @@ TEST_F(EditorKeyboardFocus, KeysTheEditorHasNoUseForReachTheHost)
     ASSERT_TRUE(input->type(" x"));
     const auto& received = editor->keysTheHostReceived();
     EXPECT_TRUE(waitFor([&] { return received.size() == 2; })) << received.size() << " keys reached the host";
+    // The host hands the x back, as Ardour does with keys it has no binding for: it must not come
+    // round again.
+    display::pumpMessagesFor(500);
     ASSERT_EQ(received.size(), 2u);
     EXPECT_TRUE(received[0].isKeyCode(juce::KeyPress::spaceKey)) << received[0].getTextDescription();
     EXPECT_EQ(received[1].getTextCharacter(), 'x') << received[1].getTextDescription();
@@ -113,6 +117,103 @@ TEST_F(EditorKeyboardFocus, KeysTheEditorHasNoUseForReachTheHost)
     ASSERT_EQ(received.size(), 3u);
     EXPECT_EQ(received[2].getTextCharacter(), 'y') << received[2].getTextDescription();
 }
+
+TEST_F(EditorKeyboardFocus, AnOpenValueBoxKeepsEveryKeyFromTheHost)
+{
+    // Keys the box has no use for, typed between the digits: a host's shortcuts (Ardour quits on
+    // Ctrl+Q) must not fire while a value is being typed.
+    ASSERT_TRUE(input->click(valueBoxes::depth.getCentre()));
+    ASSERT_TRUE(input->type("3"));
+    ASSERT_TRUE(input->press(Key::f5));
+    ASSERT_TRUE(input->press('s', host::Held::control));
+    ASSERT_TRUE(input->type("6"));
+    ASSERT_TRUE(input->press(Key::returnKey));
+
+    auto& depth = parameter("depth_pct");
+    EXPECT_TRUE(waitFor([&] { return std::abs(depth.getValue() - depth.getValueForText("36")) < 1e-5f; }))
+        << "Depth is " << depth.getCurrentValueAsText();
+    EXPECT_TRUE(editor->keysTheHostReceived().empty())
+        << editor->keysTheHostReceived().front().getTextDescription() << " reached the host";
+}
+
+struct TabCase
+{
+    const char* name;
+    host::Held held;
+    int msBetweenKeys;
+    const char* nextIdentifier;
+
+    friend void PrintTo(const TabCase& tab, std::ostream* out) { *out << tab.name; }
+};
+
+class EditorKeyboardTabbing : public EditorKeyboardFocus, public ::testing::WithParamInterface<TabCase>
+{
+};
+
+TEST_P(EditorKeyboardTabbing, TakesTheTypedValueAndTypingGoesOnInTheNextBox)
+{
+    const auto& tab = GetParam();
+    auto& release = parameter("release_ms");
+    auto& next = parameter(tab.nextIdentifier);
+    const auto takes = [](juce::AudioProcessorParameter& target, const char* text)
+    { return std::abs(target.getValue() - target.getValueForText(text)) < 1e-5f; };
+
+    ASSERT_TRUE(input->click(valueBoxes::release.getCentre()));
+    ASSERT_TRUE(input->type("77", tab.msBetweenKeys));
+    ASSERT_TRUE(input->press(Key::tab, tab.held));
+    saveArtefact(juce::String("tab-") + tab.name);
+    // The next box opens with its value selected: what is typed replaces it.
+    ASSERT_TRUE(input->type("47", tab.msBetweenKeys));
+    ASSERT_TRUE(input->press(Key::returnKey));
+
+    EXPECT_TRUE(waitFor([&] { return takes(release, "77") && takes(next, "47"); }))
+        << "Release is " << release.getCurrentValueAsText() << ", " << tab.nextIdentifier << " is "
+        << next.getCurrentValueAsText();
+    EXPECT_TRUE(editor->keysTheHostReceived().empty())
+        << editor->keysTheHostReceived().front().getTextDescription() << " reached the host";
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorKeyboardTabs, EditorKeyboardTabbing,
+                         ::testing::Values(TabCase{"TabQuickly", host::Held::nothing, 40, "length_pct"},
+                                           TabCase{"TabSlowly", host::Held::nothing, 150, "length_pct"},
+                                           TabCase{"ShiftTabQuickly", host::Held::shift, 40, "attack_ms"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct DialTypingCase
+{
+    const char* name;
+    Point dial;
+    const char* typed;
+    const char* identifier;
+
+    friend void PrintTo(const DialTypingCase& typing, std::ostream* out) { *out << typing.name; }
+};
+
+class EditorKeyboardDialTyping : public EditorKeyboardFocus,
+                                 public ::testing::WithParamInterface<DialTypingCase>
+{
+};
+
+TEST_P(EditorKeyboardDialTyping, ACharacterThatBeginsAValueOpensTheClickedKnobsBox)
+{
+    const auto& typing = GetParam();
+    auto& target = parameter(typing.identifier);
+    ASSERT_TRUE(input->click(typing.dial));
+    ASSERT_TRUE(input->type(typing.typed));
+    ASSERT_TRUE(input->press(Key::returnKey));
+
+    EXPECT_TRUE(
+        waitFor([&] { return std::abs(target.getValue() - target.getValueForText(typing.typed)) < 1e-5f; }))
+        << typing.identifier << " is " << target.getCurrentValueAsText() << " after typing " << typing.typed;
+    EXPECT_TRUE(editor->keysTheHostReceived().empty())
+        << editor->keysTheHostReceived().front().getTextDescription() << " reached the host";
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorKeyboardDials, EditorKeyboardDialTyping,
+                         ::testing::Values(DialTypingCase{"Digit", lengthDial, "42", "length_pct"},
+                                           DialTypingCase{"Minus", outputDial, "-6", "output_db"},
+                                           DialTypingCase{"Point", attackDial, ".5", "attack_ms"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A text field of the host's own, in a window of its own beside the editor's.
 class HostTextField

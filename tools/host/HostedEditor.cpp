@@ -57,6 +57,8 @@ HostedEditor::OpenResult HostedEditor::open(juce::AudioPluginInstance& instance)
 HostedEditor::HostedEditor(std::unique_ptr<juce::AudioProcessorEditor> hostedEditor)
     : editor(std::move(hostedEditor))
 {
+    hostKeys.handBack = [this](const juce::KeyPress& key)
+    { keysHandedBack.handTo(capturer.innermostChild(windowId()), key); };
     editor->addKeyListener(&hostKeys);
     editor->setTopLeftPosition(0, 0);
     // Putting the host-side editor on the desktop attaches the plug-in's view to its window.

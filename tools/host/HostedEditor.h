@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeysHandedBack.h"
 #include "WindowCapture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -79,7 +80,8 @@ public:
     juce::Image captureWithPopupsWhenSettled(int timeoutMs = defaultTimeoutMs);
 
     // The keys that reached the host's window itself, oldest first: keys the plug-in passed on,
-    // or that were typed while the host's window held the focus.
+    // or that were typed while the host's window held the focus. As Ardour does, the host keeps the
+    // space bar, its transport's key, and hands every other key back to the plug-in's view.
     const std::vector<juce::KeyPress>& keysTheHostReceived() const noexcept { return hostKeys.received; }
 
     static constexpr int defaultTimeoutMs = 10000;
@@ -90,8 +92,11 @@ private:
         bool keyPressed(const juce::KeyPress& key, juce::Component*) override
         {
             received.push_back(key);
+            if (!key.isKeyCode(juce::KeyPress::spaceKey))
+                handBack(key);
             return true;
         }
+        std::function<void(const juce::KeyPress&)> handBack;
         std::vector<juce::KeyPress> received;
     };
 
@@ -100,6 +105,7 @@ private:
     juce::Image captureUntilSettled(const std::function<juce::Image()>& take, int timeoutMs);
 
     WindowCapture capturer;
+    KeysHandedBack keysHandedBack;
     // What was on the screen already: not the plug-in's popups.
     std::vector<unsigned long> windowsBefore = capturer.topLevelWindows();
     std::unique_ptr<juce::AudioProcessorEditor> editor;

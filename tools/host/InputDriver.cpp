@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace host
@@ -40,6 +41,8 @@ KeySym keySymFor(Key key)
         return XK_Escape;
     case Key::tab:
         return XK_Tab;
+    case Key::f5:
+        return XK_F5;
     }
     return NoSymbol;
 }
@@ -48,6 +51,7 @@ struct KeyStroke
 {
     KeyCode code = 0;
     bool shifted = false;
+    bool controlled = false;
 };
 
 // Printable ASCII characters are their own key symbols (XK_space is 0x20, XK_A is 0x41). A key
@@ -63,15 +67,31 @@ std::optional<KeyStroke> strokeFor(::Display* connection, juce::juce_wchar chara
     return KeyStroke{code, ::XkbKeycodeToKeysym(connection, code, 0, 0) != symbol};
 }
 
-void strike(::Display* connection, const KeyStroke& stroke)
+KeyStroke holding(KeyStroke stroke, Held held)
+{
+    stroke.shifted = stroke.shifted || held == Held::shift;
+    stroke.controlled = held == Held::control;
+    return stroke;
+}
+
+// The first key goes down `delayMs` after the previous request.
+void strike(::Display* connection, const KeyStroke& stroke, unsigned long delayMs = CurrentTime)
 {
     const auto shift = ::XKeysymToKeycode(connection, XK_Shift_L);
+    const auto control = ::XKeysymToKeycode(connection, XK_Control_L);
+    auto delay = delayMs;
+    const auto down = [&](KeyCode code)
+    { ::XTestFakeKeyEvent(connection, code, True, std::exchange(delay, CurrentTime)); };
+    if (stroke.controlled)
+        down(control);
     if (stroke.shifted)
-        ::XTestFakeKeyEvent(connection, shift, True, CurrentTime);
-    ::XTestFakeKeyEvent(connection, stroke.code, True, CurrentTime);
+        down(shift);
+    down(stroke.code);
     ::XTestFakeKeyEvent(connection, stroke.code, False, CurrentTime);
     if (stroke.shifted)
         ::XTestFakeKeyEvent(connection, shift, False, CurrentTime);
+    if (stroke.controlled)
+        ::XTestFakeKeyEvent(connection, control, False, CurrentTime);
 }
 } // namespace
 
@@ -147,13 +167,22 @@ bool InputDriver::drag(juce::Point<float> from, juce::Point<float> to)
     return settle();
 }
 
-bool InputDriver::press(Key key)
+bool InputDriver::press(Key key, Held held)
 {
-    strike(connection, {::XKeysymToKeycode(connection, keySymFor(key)), false});
+    strike(connection, holding({::XKeysymToKeycode(connection, keySymFor(key))}, held));
     return settle();
 }
 
-bool InputDriver::type(const juce::String& text)
+bool InputDriver::press(juce::juce_wchar character, Held held)
+{
+    const auto stroke = strokeFor(connection, character);
+    if (!stroke)
+        return false;
+    strike(connection, holding(*stroke, held));
+    return settle();
+}
+
+bool InputDriver::type(const juce::String& text, int msBetweenKeys)
 {
     std::vector<KeyStroke> strokes;
     for (const auto character : text)
@@ -163,8 +192,8 @@ bool InputDriver::type(const juce::String& text)
             return false;
         strokes.push_back(*stroke);
     }
-    for (const auto& stroke : strokes)
-        strike(connection, stroke);
+    for (std::size_t i = 0; i < strokes.size(); ++i)
+        strike(connection, strokes[i], i == 0 ? CurrentTime : static_cast<unsigned long>(msBetweenKeys));
     return settle();
 }
 

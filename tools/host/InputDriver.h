@@ -13,6 +13,15 @@ enum class Key
     returnKey,
     escape,
     tab,
+    f5,
+};
+
+// A modifier key held down around a key stroke.
+enum class Held
+{
+    nothing,
+    shift,
+    control,
 };
 
 // Drives a hosted editor with real input: the X server's test extension (XTest) makes pointer
@@ -51,11 +60,14 @@ public:
     // For what lies outside the editor's window: its popup menus and message boxes.
     bool clickOnScreen(juce::Point<int> screenPoint);
 
-    bool press(Key key);
+    bool press(Key key, Held held = Held::nothing);
+    // A printable ASCII character's key with a modifier held, as for a shortcut (Ctrl+S).
+    bool press(juce::juce_wchar character, Held held);
 
     // Printable ASCII only (letters, digits, space, punctuation), with Shift where the keyboard
-    // map needs it. False, typing nothing, if a character has no key.
-    bool type(const juce::String& text);
+    // map needs it. False, typing nothing, if a character has no key. With a pause between the
+    // keys, the X server spaces them as a person's typing is, however busy this process is.
+    bool type(const juce::String& text, int msBetweenKeys = 0);
 
 private:
     void movePointer(juce::Point<int> screenPoint);

@@ -182,17 +182,24 @@ std::optional<juce::Rectangle<int>> WindowCapture::innermostChildBounds(unsigned
     return juce::Rectangle<int>(x, y, attributes.width, attributes.height);
 }
 
-bool WindowCapture::destroyInnermostChild(unsigned long window) const
+unsigned long WindowCapture::innermostChild(unsigned long window) const
 {
     if (connection == nullptr || window == 0)
+        return 0;
+    const XErrorTrap trap(connection);
+    ::Window innermost = 0;
+    for (auto child = firstChild(connection, window); child; child = firstChild(connection, *child))
+        innermost = *child;
+    return trap.anyError() ? 0 : innermost;
+}
+
+bool WindowCapture::destroyInnermostChild(unsigned long window) const
+{
+    const auto innermost = innermostChild(window);
+    if (innermost == 0)
         return false;
     const XErrorTrap trap(connection);
-    std::optional<::Window> innermost;
-    for (auto child = firstChild(connection, window); child; child = firstChild(connection, *child))
-        innermost = child;
-    if (!innermost)
-        return false;
-    ::XDestroyWindow(connection, *innermost);
+    ::XDestroyWindow(connection, innermost);
     return !trap.anyError();
 }
 

@@ -37,6 +37,9 @@ public:
     // The top-level window that holds this one (under a window manager, its frame), or 0.
     unsigned long topLevelWindowOf(unsigned long window) const;
 
+    // The window's deepest descendant (following first children): the plug-in's view, or 0.
+    unsigned long innermostChild(unsigned long window) const;
+
     // Destroys the window's deepest descendant (following first children): the plug-in's view,
     // as it goes with a host's window that the host destroys. False if there is none.
     bool destroyInnermostChild(unsigned long window) const;
