@@ -32,27 +32,18 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Our own fixes to JUCE (patches/juce/, each file says why), applied in the order of their
-# series file as Debian's own are, and recorded beside the tree. A tree that holds other patches
-# (one added, changed or dropped since it was fetched) is fetched again: taking a patch back
-# is not reliable, and the build refuses a tree whose record differs.
-patch_record="$juce_dir/.lumetto-patches"
-wanted_patches() {
-  (cd "$here/patches/juce" && while read -r name; do if [ -n "$name" ]; then sha256sum "$name"; fi; done < series)
-}
-apply_juce_patches() {
-  local name
-  while read -r name; do
-    [ -n "$name" ] || continue
-    patch -d "$juce_dir" -p1 --forward < "$here/patches/juce/$name"
-  done < "$here/patches/juce/series"
-  wanted_patches > "$patch_record"
-}
+# series file as Debian's own are, and recorded beside the tree with a checksum of each file they
+# patched. A tree that holds other patches (one added, changed or dropped since it was fetched) or
+# whose patched files changed since (edited, or a patch taken back) is fetched again: taking a
+# patch back is not reliable, and the build refuses such a tree.
+. "$here/scripts/juce-patches.sh"
+patch_dir="$here/patches/juce"
 
 if [ -f "$juce_dir/CMakeLists.txt" ]; then
-  if [ "$(cat "$patch_record" 2>/dev/null)" = "$(wanted_patches)" ]; then
+  if lumetto_juce_tree_is_patched "$juce_dir" "$patch_dir"; then
     exit 0
   fi
-  echo "The JUCE tree in $juce_dir holds other patches than patches/juce: fetching it again"
+  echo "Fetching JUCE again into $juce_dir, to apply patches/juce to an untouched tree"
 fi
 
 # A private apt configuration whose only source is trixie's deb-src on the mirror this
@@ -86,5 +77,5 @@ tree=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'juce-*' | head -n
 mkdir -p "$(dirname "$juce_dir")"
 rm -rf "$juce_dir"
 mv "$tree" "$juce_dir"
-apply_juce_patches
+lumetto_apply_juce_patches "$juce_dir" "$patch_dir"
 echo "JUCE $wanted is in $juce_dir"
