@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 #include "MessagePump.h"
+#include "PresetLibrary.h"
+#include "PresetSavePanel.h"
 
 #include <array>
 #include <optional>
@@ -114,12 +116,22 @@ TEST_F(EditorTyping, ACharacterThatBeginsAValueOpensTheKnobsBoxWithIt)
 
 TEST_F(EditorTyping, KeysAFieldHasNoUseForStayWithTheEditor)
 {
+    const juce::KeyPress unused[] = {juce::KeyPress(juce::KeyPress::F5Key),
+                                     juce::KeyPress('s', juce::ModifierKeys::ctrlModifier, 0)};
     knob("Depth").slider.showTextBox();
-    for (const auto& key :
-         {juce::KeyPress(juce::KeyPress::F5Key), juce::KeyPress('s', juce::ModifierKeys::ctrlModifier, 0)})
+    for (const auto& key : unused)
     {
         EXPECT_TRUE(editor->keyPressed(key)) << key.getTextDescription();
         EXPECT_EQ(knobBeingTyped(), juce::String("Depth"));
     }
+
+    knob("Depth").slider.hideTextBox(true);
+    choose(ui::savePresetItemId);
+    auto* panel = findControl<ui::PresetSavePanel>(editor->getContent(), "Save preset dialog");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(openField(), &panel->getNameField());
+    for (const auto& key : unused)
+        EXPECT_TRUE(editor->keyPressed(key)) << key.getTextDescription();
+    EXPECT_EQ(openField(), &panel->getNameField());
 }
 } // namespace
