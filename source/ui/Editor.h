@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CornerGrip.h"
 #include "Envelope.h"
 #include "Knob.h"
 #include "PresetMenu.h"
@@ -156,6 +157,8 @@ private:
     juce::Image backdrop;
     // The raw values the refresh polls, in the order of cachedParameterValues.
     const std::array<std::atomic<float>*, 21> polledValues = polledParameters(processor);
+    // In the window's bottom-right corner, above the canvas.
+    CornerGrip cornerGrip{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Editor)
 };
