@@ -235,6 +235,7 @@ Editor::~Editor()
 {
     stopTimer();
     presetMenu.hidePopup();
+    boxes.closeAll();
     releaseStyleFromOpenBoxes();
     savePanel.reset();
     rateKnob->slider.setLookAndFeel(nullptr);

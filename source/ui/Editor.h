@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CornerGrip.h"
+#include "EditorBoxes.h"
 #include "Envelope.h"
 #include "Knob.h"
 #include "PresetMenu.h"
@@ -146,7 +147,6 @@ private:
     juce::TextButton panButton;
     juce::Slider stereoPhaseSlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> stereoPhaseAttachment;
-    std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<juce::TextButton> manualCalloutButton;
     std::unique_ptr<juce::CallOutBox> manualCallout;
 
@@ -159,6 +159,8 @@ private:
     const std::array<std::atomic<float>*, 21> polledValues = polledParameters(processor);
     // In the window's bottom-right corner, above the canvas.
     CornerGrip cornerGrip{*this};
+    // The message and question boxes and the import dialog, which are windows of their own.
+    EditorBoxes boxes{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Editor)
 };

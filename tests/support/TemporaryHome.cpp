@@ -113,3 +113,13 @@ int TemporaryHome::standInWindowsClosed() const
     lines.removeEmptyStrings();
     return lines.size();
 }
+
+void TemporaryHome::hideFileDialogPrograms() const
+{
+    const auto which = bin.getChildFile("which");
+    which.replaceWithText("#!/bin/sh\n"
+                          "case \"$1\" in zenity|kdialog) exit 1 ;; esac\n"
+                          "command -v \"$1\"\n",
+                          false, false, "\n");
+    which.setExecutePermission(true);
+}

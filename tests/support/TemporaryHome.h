@@ -34,6 +34,11 @@ public:
     // How many of those windows have closed so far.
     int standInWindowsClosed() const;
 
+    // From now on JUCE finds no file dialog program (it asks `which` for zenity and kdialog), and
+    // draws a dialog of its own. JUCE looks once per process: this works only before the
+    // process's first file dialog.
+    void hideFileDialogPrograms() const;
+
 private:
     juce::File home;
     juce::File bin;
