@@ -71,6 +71,14 @@ unsigned long windowOf(const juce::Component& component)
     return peer != nullptr ? reinterpret_cast<unsigned long>(peer->getNativeHandle()) : 0;
 }
 
+// Gone, or killed and not yet reaped: JUCE ends a dialog program without waiting for it.
+bool hasEnded(int process)
+{
+    // The state follows the command's name, which is in brackets.
+    const auto stat = juce::File("/proc/" + juce::String(process) + "/stat").loadFileAsString();
+    return stat.isEmpty() || stat.fromLastOccurrenceOf(")", false, false).trimStart().startsWith("Z");
+}
+
 juce::Component* newestModalComponent()
 {
     return juce::ModalComponentManager::getInstance()->getModalComponent(0);
@@ -203,7 +211,7 @@ TEST_F(EditorBoxes, ClosingTheEditorEndsTheFileDialogProgramWithoutImporting)
 {
     if (!juce::FileChooser::isPlatformDialogAvailable())
         GTEST_SKIP() << "an earlier test of this process hid the file dialog programs";
-    // The stand-in shows a window for a second, then answers with a preset of another sound.
+    // The stand-in is held open, then would answer with a preset of another sound.
     Processor other;
     other.parameters.getParameter(ParameterIds::lengthPct)->setValueNotifyingHost(0.25f);
     juce::MemoryBlock otherState;
@@ -212,15 +220,18 @@ TEST_F(EditorBoxes, ClosingTheEditorEndsTheFileDialogProgramWithoutImporting)
     offered.getParentDirectory().createDirectory();
     offered.replaceWithData(otherState.getData(), otherState.getSize());
     home.answerFileDialogsWith(offered);
-    home.showWindowsFromStandIns();
+    home.holdFileDialogs();
     const auto length = plain(ParameterIds::lengthPct);
 
     choose(ui::importPresetItemId);
-    display::pumpMessagesFor(200);
+    ASSERT_TRUE(display::pumpUntil([this] { return home.heldFileDialogProcess() > 0; }, 5000))
+        << "no dialog program started";
+    const auto dialog = home.heldFileDialogProcess();
     closeEditor();
-    // Well past the stand-in's second: had it lived, it would have answered by now.
-    display::pumpMessagesFor(2000);
-    EXPECT_EQ(home.standInWindowsClosed(), 0) << "the dialog program was not ended";
+    EXPECT_TRUE(display::pumpUntil([&] { return hasEnded(dialog); }, 5000)) << "the dialog program lives on";
+
+    home.releaseFileDialogs();
+    display::pumpMessagesFor(200);
     EXPECT_FALSE(ui::userPresetFolder().exists()) << "the answer was imported";
     EXPECT_EQ(plain(ParameterIds::lengthPct), length);
 }
