@@ -220,7 +220,11 @@ Editor::Editor(Processor& p) : juce::AudioProcessorEditor(p), processor(p)
     snapButton.getProperties().set(PropertyKeys::rocker, true);
 
     cachedParameterValues.fill(std::numeric_limits<float>::quiet_NaN());
-    setResizable(true, true);
+    // The host may resize the window; the corner grip is the editor's own, which resizes the
+    // canvas as drawn.
+    setResizable(true, false);
+    cornerGrip.setAlwaysOnTop(true);
+    addAndMakeVisible(cornerGrip);
     setResizeLimits(layout::minEditorWidth, 1, layout::maxEditorWidth, 2000);
     getConstrainer()->setFixedAspectRatio(layout::aspectRatio);
     setSize(initialBounds.getWidth(), initialBounds.getHeight());
@@ -233,6 +237,7 @@ Editor::~Editor()
 {
     stopTimer();
     presetMenu.hidePopup();
+    boxes.closeAll();
     releaseStyleFromOpenBoxes();
     savePanel.reset();
     rateKnob->slider.setLookAndFeel(nullptr);
@@ -307,5 +312,6 @@ void Editor::resized()
     manualLinkButton.setBounds(layout::manualLinkButton);
     versionLabel.setBounds(layout::versionLabel);
     statusLabel.setBounds(layout::statusLabel);
+    cornerGrip.setBounds(CornerGrip::boundsIn(getLocalBounds()));
 }
 } // namespace ui

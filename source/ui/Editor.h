@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CornerGrip.h"
+#include "EditorBoxes.h"
 #include "Envelope.h"
 #include "Knob.h"
 #include "PresetMenu.h"
@@ -151,7 +153,6 @@ private:
     juce::TextButton panButton;
     juce::Slider stereoPhaseSlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> stereoPhaseAttachment;
-    std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<juce::TextButton> manualCalloutButton;
     std::unique_ptr<juce::CallOutBox> manualCallout;
 
@@ -162,6 +163,10 @@ private:
     juce::Image backdrop;
     // The raw values the refresh polls, in the order of cachedParameterValues.
     const std::array<std::atomic<float>*, 21> polledValues = polledParameters(processor);
+    // In the window's bottom-right corner, above the canvas.
+    CornerGrip cornerGrip{*this};
+    // The message and question boxes and the import dialog, which are windows of their own.
+    EditorBoxes boxes{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Editor)
 };

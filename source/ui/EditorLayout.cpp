@@ -46,6 +46,11 @@ juce::AffineTransform CanvasPlacement::transform() const
     return juce::AffineTransform::scale(scale()).translated(offset);
 }
 
+juce::Rectangle<int> CanvasPlacement::area() const
+{
+    return {offset.x, offset.y, width, heightForWidth(width)};
+}
+
 int CanvasPlacement::storedWidth() const
 {
     return juce::jlimit(layout::minEditorWidth, layout::maxEditorWidth, width);

@@ -66,6 +66,8 @@ struct CanvasPlacement
 
     float scale() const;
     juce::AffineTransform transform() const;
+    // The canvas's area in the window, as drawn.
+    juce::Rectangle<int> area() const;
     // The width to remember for the next window: the drawn width, within the allowed widths.
     int storedWidth() const;
 };

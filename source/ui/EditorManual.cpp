@@ -37,6 +37,6 @@ void Editor::onOpenManualClicked()
 {
     if (manualCallout != nullptr)
         manualCallout->dismiss();
-    openEmbeddedManual();
+    boxes.openAboveHost([] { openEmbeddedManual(); });
 }
 } // namespace ui

@@ -11,15 +11,19 @@ namespace ui
 {
 namespace
 {
-void showWarning(const juce::String& title, const juce::String& message)
+void showWarning(EditorBoxes& boxes, const juce::String& title, const juce::String& message)
 {
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, {}, nullptr,
-                                           nullptr);
+    boxes.openAboveHost(
+        [&]
+        {
+            juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, {},
+                                                   nullptr, nullptr);
+        });
 }
 
-void showNotLoadedWarning(const juce::String& message)
+void showNotLoadedWarning(EditorBoxes& boxes, const juce::String& message)
 {
-    showWarning("Preset not loaded", message);
+    showWarning(boxes, "Preset not loaded", message);
 }
 
 struct DefaultValue
@@ -217,7 +221,7 @@ void Editor::loadUserPresetFile(const juce::File& file)
     const auto data = readPresetFile(file);
     if (!data.has_value() || !processor.loadState(data->getData(), static_cast<int>(data->getSize()), true))
     {
-        showNotLoadedWarning("This preset could not be read. Your settings are unchanged.");
+        showNotLoadedWarning(boxes, "This preset could not be read. Your settings are unchanged.");
         return;
     }
     setCurrentPreset(file.getFileNameWithoutExtension(), file);
@@ -253,9 +257,9 @@ bool Editor::saveUserPreset(const juce::String& typedName)
 
 void Editor::showImportDialog()
 {
-    fileChooser = std::make_unique<juce::FileChooser>("Import Lumetto preset", userPresetFolder(),
-                                                      "*.lumetto", true, false, nullptr);
-    fileChooser->launchAsync(
+    boxes.launchFileDialog(
+        std::make_unique<juce::FileChooser>("Import Lumetto preset", userPresetFolder(), "*.lumetto", true,
+                                            false, nullptr),
         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
         [safeThis = juce::Component::SafePointer<Editor>(this)](const juce::FileChooser& chooser)
         {
@@ -273,14 +277,15 @@ void Editor::importPresetFile(const juce::FileChooser& chooser)
     const auto data = readPresetFile(chosen);
     if (!data.has_value() || !processor.loadState(data->getData(), static_cast<int>(data->getSize()), true))
     {
-        showNotLoadedWarning("This is not a supported Lumetto preset. Your settings are unchanged.");
+        showNotLoadedWarning(boxes, "This is not a supported Lumetto preset. Your settings are unchanged.");
         return;
     }
 
     const auto name = importedPresetName(chosen);
     const auto written = writeUserPresetFile(processor, name, userPresetFolder());
     if (written == juce::File())
-        showWarning("Preset not imported", "The sound loaded, but could not be added to the user folder.");
+        showWarning(boxes, "Preset not imported",
+                    "The sound loaded, but could not be added to the user folder.");
 
     setCurrentPreset(written == juce::File() ? name : written.getFileNameWithoutExtension(), written);
     refreshPresetMenu();
@@ -288,9 +293,13 @@ void Editor::importPresetFile(const juce::FileChooser& chooser)
 
 void Editor::confirmDeletion(const juce::File& file)
 {
-    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, "Delete user preset?",
-                                       "Delete " + file.getFileName() + "?", "Delete", "Cancel", this,
-                                       new DeleteConfirmedCallback(*this, file));
+    boxes.openAboveHost(
+        [&]
+        {
+            juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, "Delete user preset?",
+                                               "Delete " + file.getFileName() + "?", "Delete", "Cancel", this,
+                                               new DeleteConfirmedCallback(*this, file));
+        });
 }
 
 void Editor::onDeleteConfirmed(int result, const juce::File& file)

@@ -9,6 +9,7 @@
 #include "ReturnedKeys.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace ui
@@ -131,6 +132,80 @@ void sendKeyEvent(::Display* display, ::Window target, int type, unsigned int ke
     const auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 }
+
+::Window windowOf(const juce::ComponentPeer& peer)
+{
+    return reinterpret_cast<::Window>(peer.getNativeHandle());
+}
+
+// The top-level window that holds `own`, found as hostWindowAmong finds it; `own` itself when it
+// is a top-level window, as an editor outside a host's window is.
+::Window topLevelWindowHolding(::Display* display, ::Window own)
+{
+    auto windows = ancestorsOf(display, own);
+    windows.insert(windows.begin(), own);
+    return hostWindowAmong(display, windows);
+}
+
+std::vector<Atom> atomsOf(::Display* display, ::Window window, Atom property)
+{
+    constexpr long mostAtoms = 32;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, bytesLeft = 0;
+    unsigned char* data = nullptr;
+    std::vector<Atom> atoms;
+    if (X11Symbols::getInstance()->xGetWindowProperty(display, window, property, 0, mostAtoms, False, XA_ATOM,
+                                                      &type, &format, &items, &bytesLeft, &data) == Success &&
+        data != nullptr)
+    {
+        if (type == XA_ATOM && format == 32)
+        {
+            const auto* values = reinterpret_cast<const Atom*>(data);
+            atoms.assign(values, values + items);
+        }
+        X11Symbols::getInstance()->xFree(data);
+    }
+    return atoms;
+}
+
+// The types a window manager reads in order, taking the first it knows: JUCE's own first, but in
+// place of the plain "normal" JUCE gives every window it has no other word for.
+void makeDialogType(::Display* display, ::Window window)
+{
+    auto* const x = X11Symbols::getInstance();
+    const auto property = x->xInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const auto normal = x->xInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+    const auto dialog = x->xInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    auto types = atomsOf(display, window, property);
+    std::erase_if(types, [&](Atom type) { return type == normal || type == dialog; });
+    types.push_back(dialog);
+    x->xChangeProperty(display, window, property, XA_ATOM, 32, PropModeReplace,
+                       reinterpret_cast<const unsigned char*>(types.data()), static_cast<int>(types.size()));
+}
+
+// What a window manager records of a window it manages (normal, minimised); nothing for one it
+// does not manage, or no longer: ICCCM has it take the record away, or mark the window withdrawn.
+std::optional<long> windowManagerState(::Display* display, ::Window window)
+{
+    const auto wmState = X11Symbols::getInstance()->xInternAtom(display, "WM_STATE", True);
+    if (wmState == None)
+        return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, bytesLeft = 0;
+    unsigned char* data = nullptr;
+    X11Symbols::getInstance()->xGetWindowProperty(display, window, wmState, 0, 1, False, wmState, &type,
+                                                  &format, &items, &bytesLeft, &data);
+    std::optional<long> state;
+    if (data != nullptr)
+    {
+        if (format == 32 && items == 1)
+            state = *reinterpret_cast<const long*>(data);
+        X11Symbols::getInstance()->xFree(data);
+    }
+    return state;
+}
 } // namespace
 
 void keepGoneWindowErrorsFromTheHost()
@@ -164,8 +239,63 @@ bool passKeyToHost(const juce::Component& editor, const juce::KeyPress& key)
     X11Symbols::getInstance()->xFlush(display);
     return true;
 }
+bool makeDialogOfHostWindow(const juce::Component& editor, const juce::Component& box)
+{
+    const auto* editorPeer = editor.getPeer();
+    const auto* boxPeer = box.getPeer();
+    auto* const display = juceDisplay();
+    if (editorPeer == nullptr || boxPeer == nullptr || display == nullptr)
+        return false;
+
+    // The host's windows can go while the tree is walked.
+    keepGoneWindowErrorsFromTheHost();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto host = topLevelWindowHolding(display, windowOf(*editorPeer));
+    if (host == None)
+        return false;
+    const auto boxWindow = windowOf(*boxPeer);
+    // The type first: a window manager that sees the transient hint change reads the type again.
+    makeDialogType(display, boxWindow);
+    X11Symbols::getInstance()->xChangeProperty(display, boxWindow, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32,
+                                               PropModeReplace, reinterpret_cast<const unsigned char*>(&host),
+                                               1);
+    X11Symbols::getInstance()->xFlush(display);
+    return true;
+}
+
+bool isTakenOffScreenByHost(const juce::Component& editor)
+{
+    const auto* peer = editor.getPeer();
+    auto* const display = juceDisplay();
+    if (peer == nullptr || display == nullptr)
+        return false;
+
+    // The host may have destroyed its windows; then they are off the screen too.
+    keepGoneWindowErrorsFromTheHost();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto own = windowOf(*peer);
+    XWindowAttributes attributes{};
+    if (X11Symbols::getInstance()->xGetWindowAttributes(display, own, &attributes) != 0 &&
+        attributes.map_state == IsViewable)
+        return false;
+    // A window the window manager still looks after is only out of sight: minimised, or on another
+    // desktop; the manager hides and shows its dialogs with it.
+    const auto host = topLevelWindowHolding(display, own);
+    const auto state = host != None ? windowManagerState(display, host) : std::nullopt;
+    return !state || *state == WithdrawnState;
+}
 #else
 void keepGoneWindowErrorsFromTheHost() {}
+
+bool makeDialogOfHostWindow(const juce::Component&, const juce::Component&)
+{
+    return false;
+}
+
+bool isTakenOffScreenByHost(const juce::Component&)
+{
+    return false;
+}
 
 bool passKeyToHost(const juce::Component&, const juce::KeyPress&)
 {

@@ -21,6 +21,20 @@ void keepGoneWindowErrorsFromTheHost();
 // them as (the keypad's 1 as the 1 above the letters).
 bool passKeyToHost(const juce::Component& editor, const juce::KeyPress& key);
 
+// Makes `box`, a window of the plug-in's own on the desktop, a dialog of the host's top-level
+// window that holds `editor`: its transient (WM_TRANSIENT_FOR), and of the dialog type after any
+// type JUCE gave it for its own ends (the one that keeps KDE's frame off a window that draws its
+// own). A window manager then keeps the box above that window, however the host's windows are
+// raised. False where there is no such window or no X11.
+bool makeDialogOfHostWindow(const juce::Component& editor, const juce::Component& box);
+
+// True once the host has taken the window that holds the editor off the screen while the editor
+// lives on (Ardour's close button hides its plug-in window), or destroyed it. A window that is
+// only out of sight, minimised or on another desktop, does not count: the window manager hides
+// its dialogs with it and brings them back. False for an editor that has no window on the screen
+// yet, and without X11.
+bool isTakenOffScreenByHost(const juce::Component& editor);
+
 // The X11 key symbol that stands for a key as JUCE reports it on Linux: the character itself,
 // or for keys outside the characters (arrows, function keys, Return) the symbol JUCE took it from.
 unsigned long xKeySymFor(const juce::KeyPress& key);

@@ -104,6 +104,31 @@ inline juce::String describe(host::HostedPlugin& plugin)
     return lines.joinIntoString(", ");
 }
 
+// A text field of the host's own, in a window of its own beside the editor's.
+class HostTextField
+{
+public:
+    HostTextField()
+    {
+        field.setSize(320, 40);
+        field.setTopLeftPosition(40, 1000);
+        field.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        field.setVisible(true);
+    }
+
+    ~HostTextField() { field.removeFromDesktop(); }
+
+    HostTextField(const HostTextField&) = delete;
+    HostTextField& operator=(const HostTextField&) = delete;
+
+    juce::Point<int> centreOnScreen() const { return field.getScreenBounds().getCentre(); }
+    juce::String text() const { return field.getText(); }
+    const juce::Component& window() const { return field; }
+
+private:
+    juce::TextEditor field;
+};
+
 class EditorFlows : public HostedLumetto
 {
 protected:

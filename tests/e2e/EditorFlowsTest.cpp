@@ -1,4 +1,5 @@
 #include "EditorFlows.h"
+#include "EditorWindowChecks.h"
 
 namespace e2e
 {
@@ -167,6 +168,32 @@ TEST_F(EditorFlows, TheManualLinkOpensTheEmbeddedManualThroughItsCallout)
     EXPECT_TRUE(copied == embedded) << "the copy has " << copied.getSize() << " bytes, the manual "
                                     << embedded.getSize();
     saveArtefact("manual-opened");
+}
+
+TEST_F(EditorFlows, TheCornerGripMakesTheWindowSmallerAndLarger)
+{
+    struct Case
+    {
+        // Screen pixels, diagonally, from the grip's centre 9 pixels in from the corner.
+        int drag;
+        // Worked out by hand: the height follows the width where the drag leaves the window wider
+        // than 1.6, else the width follows the height.
+        juce::Rectangle<int> expected;
+    };
+    // From 960 x 600 in by 30: 930 x 570, whose height follows the width; then out by 40 from
+    // there: 970 x 621, whose width follows the height.
+    const Case cases[] = {{-30, {930, 581}}, {40, {994, 621}}};
+    for (const auto& c : cases)
+    {
+        const auto scale = static_cast<float>(editor->size().getWidth()) / host::InputDriver::designWidth;
+        const auto grip = (editor->size().getBottomRight() - juce::Point<int>(9, 9)).toFloat() / scale;
+        const auto to = grip + juce::Point<float>(1.0f, 1.0f) * (static_cast<float>(c.drag) / scale);
+        ASSERT_TRUE(input->drag(grip, to));
+        EXPECT_TRUE(waitFor([&] { return editor->size() == c.expected; }))
+            << "dragged " << c.drag << " to " << editor->size().toString();
+        EXPECT_EQ(savedEditorWidth(*plugin), c.expected.getWidth());
+    }
+    saveArtefact("grip-dragged");
 }
 
 TEST_F(EditorFlows, TappingTheDepthAndRateKnobsTogglesDepthAndTheRateMode)

@@ -215,30 +215,6 @@ INSTANTIATE_TEST_SUITE_P(EditorKeyboardDials, EditorKeyboardDialTyping,
                                            DialTypingCase{"Point", attackDial, ".5", "attack_ms"}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// A text field of the host's own, in a window of its own beside the editor's.
-class HostTextField
-{
-public:
-    HostTextField()
-    {
-        field.setSize(320, 40);
-        field.setTopLeftPosition(40, 1000);
-        field.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
-        field.setVisible(true);
-    }
-
-    ~HostTextField() { field.removeFromDesktop(); }
-
-    HostTextField(const HostTextField&) = delete;
-    HostTextField& operator=(const HostTextField&) = delete;
-
-    juce::Point<int> centreOnScreen() const { return field.getScreenBounds().getCentre(); }
-    juce::String text() const { return field.getText(); }
-
-private:
-    juce::TextEditor field;
-};
-
 TEST_F(EditorKeyboardFocus, KeysTypedIntoTheHostsOwnWindowStayThere)
 {
     const HostTextField hostField;

@@ -16,6 +16,38 @@ constexpr int paintImageLifetimeMs = 3000;
 
 class EditorWindowsComeAndGo : public EditorFlows
 {
+public:
+    // Save preset..., the third entry from the end, then the name and Return.
+    juce::File saveKeptPreset()
+    {
+        choosePresetMenuEntryFromTheEnd(3);
+        EXPECT_TRUE(input->type("Kept"));
+        EXPECT_TRUE(input->press(Key::returnKey));
+        const auto saved = userPresetFolder().getChildFile("Kept.lumetto");
+        EXPECT_TRUE(waitFor([&] { return saved.existsAsFile(); })) << "nothing saved";
+        return saved;
+    }
+
+    // With the saved preset current, the list opens at it; Delete is four entries below it.
+    void askToDeleteCurrentPreset()
+    {
+        ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
+        const auto menu = waitForPopup();
+        ASSERT_TRUE(menu) << "the preset menu did not open";
+        ASSERT_NO_FATAL_FAILURE(pressRepeatedly(Key::down, 4));
+        ASSERT_TRUE(input->press(Key::returnKey));
+        ASSERT_TRUE(waitForBoxAfter(menu)) << "no question";
+    }
+
+    // A file where the manual's folder belongs: the copy cannot be written, and the warning shows.
+    void openManualThatCannotBeWritten()
+    {
+        ASSERT_TRUE(home.folder().getChildFile(".config/Tessivar/Lumetto/Manuals").create());
+        ASSERT_TRUE(input->click(canvas::manualLink.getCentre()));
+        ASSERT_TRUE(input->click(calloutButtonCentre()));
+        ASSERT_TRUE(waitForWindows(1)) << "no warning";
+    }
+
 protected:
     void typeIntoDepth(int round)
     {
@@ -78,13 +110,9 @@ TEST_F(EditorWindowsComeAndGo, TheHostDestroysItsWindowBeforeItRemovesTheView)
 
 TEST_F(EditorWindowsComeAndGo, TheManualsWarningIsDismissedWithItsButton)
 {
-    // A file where the manual's folder belongs: the copy cannot be written, and the warning shows.
-    ASSERT_TRUE(home.folder().getChildFile(".config/Tessivar/Lumetto/Manuals").create());
     for (int round = 0; round < rounds; ++round)
     {
-        ASSERT_TRUE(input->click(canvas::manualLink.getCentre()));
-        ASSERT_TRUE(input->click(calloutButtonCentre()));
-        ASSERT_TRUE(waitForWindows(1)) << "round " << round << ": no warning";
+        ASSERT_NO_FATAL_FAILURE(openManualThatCannotBeWritten()) << "round " << round;
         if (round == 0)
             saveArtefact("manual-warning");
         ASSERT_TRUE(input->press(Key::returnKey));
@@ -95,27 +123,45 @@ TEST_F(EditorWindowsComeAndGo, TheManualsWarningIsDismissedWithItsButton)
 
 TEST_F(EditorWindowsComeAndGo, TheDeleteQuestionIsCancelled)
 {
-    // Save preset..., the third entry from the end, then a name and Return.
-    ASSERT_NO_FATAL_FAILURE(choosePresetMenuEntryFromTheEnd(3));
-    ASSERT_TRUE(input->type("Kept"));
-    ASSERT_TRUE(input->press(Key::returnKey));
-    const auto saved = userPresetFolder().getChildFile("Kept.lumetto");
-    ASSERT_TRUE(waitFor([&] { return saved.existsAsFile(); })) << "nothing saved";
+    const auto saved = saveKeptPreset();
+    ASSERT_FALSE(HasFailure());
 
     for (int round = 0; round < rounds; ++round)
     {
-        // The list opens at the saved preset, the current one; Delete is four entries below it.
-        ASSERT_TRUE(input->click(canvas::presetMenu.getCentre()));
-        const auto menu = waitForPopup();
-        ASSERT_TRUE(menu) << "the preset menu did not open";
-        ASSERT_NO_FATAL_FAILURE(pressRepeatedly(Key::down, 4));
-        ASSERT_TRUE(input->press(Key::returnKey));
-        ASSERT_TRUE(waitForBoxAfter(menu)) << "round " << round << ": no question";
+        ASSERT_NO_FATAL_FAILURE(askToDeleteCurrentPreset()) << "round " << round;
         ASSERT_TRUE(input->press(Key::escape));
         ASSERT_TRUE(waitForWindows(0)) << "round " << round << ": the question stayed";
         ASSERT_NO_FATAL_FAILURE(typeIntoDepth(round));
     }
     EXPECT_TRUE(saved.existsAsFile()) << "Cancel deleted the preset";
+}
+
+// The host closes the editor, or takes its window off the screen and keeps the editor as Ardour's
+// close button does, while the delete question is open: the question goes with the window,
+// answered as Cancel, and the editor takes input again.
+TEST_F(EditorWindowsComeAndGo, ClosingTheEditorClosesTheDeleteQuestionAndDeletesNothing)
+{
+    const auto saved = saveKeptPreset();
+    ASSERT_FALSE(HasFailure());
+    for (const bool keepsTheEditor : {false, true})
+    {
+        const auto how = keepsTheEditor ? "the host hid its window" : "the host closed the editor";
+        ASSERT_NO_FATAL_FAILURE(askToDeleteCurrentPreset()) << how;
+        if (keepsTheEditor)
+        {
+            editor->hideWindow();
+            EXPECT_TRUE(waitForWindows(0)) << how << ": the question stayed";
+            ASSERT_TRUE(editor->showWindow()) << how;
+        }
+        else
+        {
+            ASSERT_NO_FATAL_FAILURE(openEditor());
+            EXPECT_TRUE(editor->popupWindows().empty()) << how << ": the question stayed";
+        }
+        display::pumpMessagesFor(100);
+        EXPECT_TRUE(saved.existsAsFile()) << how << ": the preset was deleted";
+        ASSERT_NO_FATAL_FAILURE(typeIntoDepth(keepsTheEditor ? 1 : 0)) << how;
+    }
 }
 
 TEST_F(EditorWindowsComeAndGo, AFileDialogOfAnotherProgramComesAndGoes)
@@ -140,5 +186,52 @@ TEST_F(EditorWindowsComeAndGo, TheUserFolderOpensInAWindowOfItsOwn)
         ASSERT_NO_FATAL_FAILURE(typeIntoDepth(round));
     }
 }
+
+// The host's main window, a window of the test's own, which the plug-in's window stays above as a
+// host keeps it (Ardour does). A click in the main window raises it with the plug-in's window;
+// a box of the plug-in must come along, or it ends up behind both. Only a window manager raises
+// windows, so this runs under one too.
+struct BoxCase
+{
+    const char* name;
+    bool needsASavedPreset;
+    void (EditorWindowsComeAndGo::*open)();
+
+    friend void PrintTo(const BoxCase& box, std::ostream* out) { *out << box.name; }
+};
+
+class EditorBoxesStayAboveThePluginsWindow : public EditorWindowsComeAndGo,
+                                             public ::testing::WithParamInterface<BoxCase>
+{
+};
+
+TEST_P(EditorBoxesStayAboveThePluginsWindow, AfterAClickInTheHostsMainWindow)
+{
+    // The host's main window is there first, and its plug-in window opens above it.
+    const HostTextField hostsMainWindow;
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    ASSERT_TRUE(editor->stayAbove(hostsMainWindow.window()));
+    if (GetParam().needsASavedPreset)
+    {
+        saveKeptPreset();
+        ASSERT_FALSE(HasFailure());
+    }
+    ASSERT_NO_FATAL_FAILURE((this->*GetParam().open)());
+
+    ASSERT_TRUE(input->clickOnScreen(hostsMainWindow.centreOnScreen()));
+    EXPECT_TRUE(editor->popupWindowsBelow().empty()) << "the box fell behind the plug-in's window";
+    saveArtefact(juce::String("box-above-after-host-click-") + GetParam().name);
+
+    // It goes with the plug-in's window when the host takes that off the screen.
+    editor->hideWindow();
+    EXPECT_TRUE(waitForWindows(0)) << "the box stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorBoxes, EditorBoxesStayAboveThePluginsWindow,
+                         ::testing::Values(BoxCase{"DeleteQuestion", true,
+                                                   &EditorWindowsComeAndGo::askToDeleteCurrentPreset},
+                                           BoxCase{"ManualWarning", false,
+                                                   &EditorWindowsComeAndGo::openManualThatCannotBeWritten}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 } // namespace
 } // namespace e2e

@@ -23,6 +23,7 @@ TemporaryHome::TemporaryHome()
     : home(juce::File::createTempFile("home")), bin(home.getChildFile("bin")),
       log(home.getChildFile("opened.log")), dialogAnswer(home.getChildFile("dialog-answer")),
       showsWindows(home.getChildFile("stand-ins-show-windows")), windowsLog(home.getChildFile("windows.log")),
+      dialogHold(home.getChildFile("hold-dialogs")), heldDialog(home.getChildFile("held-dialog.pid")),
       savedHome(environment("HOME")), savedConfigHome(environment("XDG_CONFIG_HOME")),
       savedPath(environment("PATH"))
 {
@@ -50,6 +51,12 @@ TemporaryHome::TemporaryHome()
     const auto dialog = bin.getChildFile("zenity");
     dialog.replaceWithText("#!/bin/sh\n"
                            "[ -e '" +
+                               dialogHold.getFullPathName() + "' ] && { echo $$ > '" +
+                               heldDialog.getFullPathName() + ".new' && mv '" + heldDialog.getFullPathName() +
+                               ".new' '" + heldDialog.getFullPathName() + "'; while [ -e '" +
+                               dialogHold.getFullPathName() +
+                               "' ]; do sleep 0.05; done; }\n"
+                               "[ -e '" +
                                showsWindows.getFullPathName() +
                                "' ] && { xmessage -timeout 1 Import >/dev/null 2>&1 && echo closed >> '" +
                                windowsLog.getFullPathName() +
@@ -112,4 +119,29 @@ int TemporaryHome::standInWindowsClosed() const
     windowsLog.readLines(lines);
     lines.removeEmptyStrings();
     return lines.size();
+}
+
+void TemporaryHome::hideFileDialogPrograms() const
+{
+    const auto which = bin.getChildFile("which");
+    which.replaceWithText("#!/bin/sh\n"
+                          "case \"$1\" in zenity|kdialog) exit 1 ;; esac\n"
+                          "command -v \"$1\"\n",
+                          false, false, "\n");
+    which.setExecutePermission(true);
+}
+
+void TemporaryHome::holdFileDialogs() const
+{
+    dialogHold.create();
+}
+
+void TemporaryHome::releaseFileDialogs() const
+{
+    dialogHold.deleteFile();
+}
+
+int TemporaryHome::heldFileDialogProcess() const
+{
+    return heldDialog.loadFileAsString().trim().getIntValue();
 }

@@ -34,6 +34,17 @@ public:
     // How many of those windows have closed so far.
     int standInWindowsClosed() const;
 
+    // From now on the file dialogs stay open until released, as a person takes their time; and
+    // the process of the one held open, once it has started (0 before).
+    void holdFileDialogs() const;
+    void releaseFileDialogs() const;
+    int heldFileDialogProcess() const;
+
+    // From now on JUCE finds no file dialog program (it asks `which` for zenity and kdialog), and
+    // draws a dialog of its own. JUCE looks once per process: this works only before the
+    // process's first file dialog.
+    void hideFileDialogPrograms() const;
+
 private:
     juce::File home;
     juce::File bin;
@@ -41,5 +52,7 @@ private:
     juce::File dialogAnswer;
     juce::File showsWindows;
     juce::File windowsLog;
+    juce::File dialogHold;
+    juce::File heldDialog;
     juce::String savedHome, savedConfigHome, savedPath;
 };

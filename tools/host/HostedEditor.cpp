@@ -162,6 +162,41 @@ std::vector<juce::Rectangle<int>> HostedEditor::popupWindows() const
     return popups;
 }
 
+std::vector<juce::Rectangle<int>> HostedEditor::popupWindowsBelow() const
+{
+    const auto own = capturer.topLevelWindowOf(windowId());
+    std::vector<juce::Rectangle<int>> below;
+    // Bottom first, as the server stacks them.
+    for (const auto window : capturer.topLevelWindows())
+    {
+        if (window == own)
+            return below;
+        if (std::find(windowsBefore.begin(), windowsBefore.end(), window) == windowsBefore.end())
+            if (const auto bounds = capturer.screenBounds(window))
+                below.push_back(*bounds);
+    }
+    return {};
+}
+
+bool HostedEditor::stayAbove(const juce::Component& owner) const
+{
+    const auto* ownerPeer = owner.getPeer();
+    return ownerPeer != nullptr && capturer.setTransientFor(windowId(), reinterpret_cast<unsigned long>(
+                                                                            ownerPeer->getNativeHandle()));
+}
+
+void HostedEditor::hideWindow()
+{
+    editor->setVisible(false);
+    display::pumpMessagesFor(closingTimeMs);
+}
+
+bool HostedEditor::showWindow()
+{
+    editor->setVisible(true);
+    return captureWhenSettled().isValid();
+}
+
 unsigned long HostedEditor::windowId() const
 {
     auto* peer = editor->getPeer();

@@ -75,6 +75,19 @@ public:
     // boxes, which it opens as top-level windows of their own.
     std::vector<juce::Rectangle<int>> popupWindows() const;
 
+    // The screen bounds of the popups that the window lies above in the X server's stacking
+    // order: those it may hide.
+    std::vector<juce::Rectangle<int>> popupWindowsBelow() const;
+
+    // Makes the window a transient of `owner`, a window of the host's own, as a host keeps its
+    // plug-in windows above its main window: a window manager raises the two together.
+    bool stayAbove(const juce::Component& owner) const;
+
+    // Takes the window off the screen, keeping the editor open, as Ardour's close button does;
+    // and brings it back, waiting until the plug-in has painted.
+    void hideWindow();
+    bool showWindow();
+
     // The smallest screen area that holds the window and every popup, as captureWhenSettled
     // takes it: once two captures in a row agree; an invalid image after the timeout.
     juce::Image captureWithPopupsWhenSettled(int timeoutMs = defaultTimeoutMs);

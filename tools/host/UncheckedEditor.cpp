@@ -326,6 +326,11 @@ juce::Image UncheckedEditor::captureWhenSettled(int timeoutMs)
                                     timeoutMs);
 }
 
+juce::Rectangle<int> UncheckedEditor::screenBounds() const
+{
+    return capturer.screenBounds(windowId()).value_or(juce::Rectangle<int>());
+}
+
 std::optional<juce::Rectangle<int>> UncheckedEditor::viewBounds() const
 {
     return capturer.innermostChildBounds(windowId());

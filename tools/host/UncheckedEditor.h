@@ -48,6 +48,9 @@ public:
     // row agree; an invalid image after the timeout.
     juce::Image captureWhenSettled(int timeoutMs = defaultTimeoutMs);
 
+    // Where the window lies on the screen (empty while it is not mapped).
+    juce::Rectangle<int> screenBounds() const;
+
     // Where the plug-in's view sits in the window, if it is there.
     std::optional<juce::Rectangle<int>> viewBounds() const;
 

@@ -203,6 +203,15 @@ bool WindowCapture::destroyInnermostChild(unsigned long window) const
     return !trap.anyError();
 }
 
+bool WindowCapture::setTransientFor(unsigned long window, unsigned long owner) const
+{
+    if (connection == nullptr || window == 0 || owner == 0)
+        return false;
+    const XErrorTrap trap(connection);
+    ::XSetTransientForHint(connection, window, owner);
+    return !trap.anyError();
+}
+
 std::optional<juce::Rectangle<int>> WindowCapture::screenBounds(unsigned long window) const
 {
     if (connection == nullptr || window == 0)

@@ -44,6 +44,10 @@ public:
     // as it goes with a host's window that the host destroys. False if there is none.
     bool destroyInnermostChild(unsigned long window) const;
 
+    // Makes the window a transient of `owner` (WM_TRANSIENT_FOR), as a host marks the windows it
+    // keeps above its main window. False if either is gone.
+    bool setTransientFor(unsigned long window, unsigned long owner) const;
+
     // What the screen shows in this area (cut to the screen), whichever windows lie there.
     juce::Image captureScreen(juce::Rectangle<int> area) const;
 

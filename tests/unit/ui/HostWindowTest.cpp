@@ -346,6 +346,119 @@ TEST_F(DisplayReturnedKeys, AKeyPassedOnThatTheHostSendsBackActsNoMore)
     EXPECT_EQ(view.received, (std::vector<juce::juce_wchar>{'y', 'x'}));
 }
 
+// The editor's boxes are windows of their own on the desktop: dialogs of the host's top-level
+// window that holds the editor.
+class DisplayHostDialogs : public DisplayHostKeys
+{
+protected:
+    void SetUp() override
+    {
+        DisplayHostKeys::SetUp();
+        box.setSize(200, 100);
+        box.addToDesktop(0);
+    }
+
+    void TearDown() override
+    {
+        box.removeFromDesktop();
+        DisplayHostKeys::TearDown();
+    }
+
+    ::Window transientOf(::Window window) const
+    {
+        ::Window owner = 0;
+        return ::XGetTransientForHint(host.display, window, &owner) != 0 ? owner : 0;
+    }
+
+    juce::StringArray typesOf(::Window window) const
+    {
+        juce::StringArray names;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, bytesLeft = 0;
+        unsigned char* data = nullptr;
+        const auto property = ::XInternAtom(host.display, "_NET_WM_WINDOW_TYPE", False);
+        if (::XGetWindowProperty(host.display, window, property, 0, 16, False, XA_ATOM, &type, &format,
+                                 &items, &bytesLeft, &data) == Success &&
+            data != nullptr)
+        {
+            for (unsigned long i = 0; i < items; ++i)
+                if (auto* name = ::XGetAtomName(host.display, reinterpret_cast<Atom*>(data)[i]))
+                {
+                    names.add(name);
+                    ::XFree(name);
+                }
+            ::XFree(data);
+        }
+        return names;
+    }
+
+    void setType(::Window window, const char* type) const
+    {
+        const auto property = ::XInternAtom(host.display, "_NET_WM_WINDOW_TYPE", False);
+        const auto value = ::XInternAtom(host.display, type, False);
+        ::XChangeProperty(host.display, window, property, XA_ATOM, 32, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(&value), 1);
+        ::XSync(host.display, False);
+    }
+
+    ::Window boxWindow() const { return reinterpret_cast<::Window>(box.getPeer()->getNativeHandle()); }
+
+    juce::Component box;
+};
+
+TEST_F(DisplayHostDialogs, ABoxIsADialogOfTheHostsTopLevelWindowAfterTheTypesJUCEGaveIt)
+{
+    struct Case
+    {
+        bool managed;
+        const char* typeJUCEGave;
+        juce::StringArray types;
+    };
+    // JUCE's "normal" names no type of its own; the KDE type keeps KDE's frame off a window that
+    // draws its own, and stays first.
+    const Case cases[] = {
+        {false, "_NET_WM_WINDOW_TYPE_NORMAL", {"_NET_WM_WINDOW_TYPE_DIALOG"}},
+        {true,
+         "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
+         {"_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_WINDOW_TYPE_DIALOG"}},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.managed)
+            markAsManaged(topLevel);
+        setType(boxWindow(), c.typeJUCEGave);
+        ASSERT_TRUE(ui::makeDialogOfHostWindow(editor, box));
+        ::XSync(host.display, False);
+        // Without a window manager the host's top-level window is the one just below the root.
+        EXPECT_EQ(transientOf(boxWindow()), c.managed ? topLevel : frame) << "managed: " << c.managed;
+        EXPECT_EQ(typesOf(boxWindow()), c.types) << "managed: " << c.managed;
+    }
+}
+
+TEST_F(DisplayHostDialogs, TheHostsWindowIsOffTheScreenOnceWithdrawnNotWhileOnlyOutOfSight)
+{
+    markAsManaged(topLevel);
+    EXPECT_FALSE(ui::isTakenOffScreenByHost(editor)) << "shown";
+
+    // A window manager unmaps a window it hides on another desktop and keeps it in the normal state.
+    ::XUnmapWindow(host.display, frame);
+    ::XSync(host.display, False);
+    EXPECT_FALSE(ui::isTakenOffScreenByHost(editor)) << "on another desktop";
+
+    // Withdrawn: the window manager takes its record away.
+    ::XDeleteProperty(host.display, topLevel, ::XInternAtom(host.display, "WM_STATE", False));
+    ::XSync(host.display, False);
+    EXPECT_TRUE(ui::isTakenOffScreenByHost(editor)) << "withdrawn";
+
+    const HostErrorHandler handler;
+    host.destroy(frame);
+    EXPECT_TRUE(ui::isTakenOffScreenByHost(editor)) << "destroyed";
+    editor.removeFromDesktop();
+    EXPECT_TRUE(errorsSeen.empty()) << "request " << static_cast<int>(errorsSeen.front().request_code)
+                                    << " reported an error to the process's handler";
+}
+
 TEST(HostKeySymbols, AreTheSymbolsTheKeysWereTypedAs)
 {
     struct Case
