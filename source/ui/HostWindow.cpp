@@ -28,20 +28,27 @@ constexpr int xKeyReleaseEvent = 3;
 
 using juce::X11Symbols;
 
-bool hasWindowManagerState(::Display* display, ::Window window)
+// What a window manager records of a window it manages (normal, minimised); nothing for one it
+// does not manage, or no longer: ICCCM has it take the record away, or mark the window withdrawn.
+std::optional<long> windowManagerState(::Display* display, ::Window window)
 {
     const auto wmState = X11Symbols::getInstance()->xInternAtom(display, "WM_STATE", True);
     if (wmState == None)
-        return false;
+        return std::nullopt;
     Atom type = None;
     int format = 0;
     unsigned long items = 0, bytesLeft = 0;
     unsigned char* data = nullptr;
-    X11Symbols::getInstance()->xGetWindowProperty(display, window, wmState, 0, 0, False, AnyPropertyType,
-                                                  &type, &format, &items, &bytesLeft, &data);
+    X11Symbols::getInstance()->xGetWindowProperty(display, window, wmState, 0, 1, False, wmState, &type,
+                                                  &format, &items, &bytesLeft, &data);
+    std::optional<long> state;
     if (data != nullptr)
+    {
+        if (format == 32 && items == 1)
+            state = *reinterpret_cast<const long*>(data);
         X11Symbols::getInstance()->xFree(data);
-    return type != None;
+    }
+    return state;
 }
 
 // The windows above `own`, its parent first, up to the one just below the root; empty when `own`
@@ -70,7 +77,7 @@ std::vector<::Window> ancestorsOf(::Display* display, ::Window own)
 ::Window hostWindowAmong(::Display* display, const std::vector<::Window>& ancestors)
 {
     for (const auto window : ancestors)
-        if (hasWindowManagerState(display, window))
+        if (windowManagerState(display, window))
             return window;
     return ancestors.empty() ? None : ancestors.back();
 }
@@ -184,28 +191,6 @@ void makeDialogType(::Display* display, ::Window window)
                        reinterpret_cast<const unsigned char*>(types.data()), static_cast<int>(types.size()));
 }
 
-// What a window manager records of a window it manages (normal, minimised); nothing for one it
-// does not manage, or no longer: ICCCM has it take the record away, or mark the window withdrawn.
-std::optional<long> windowManagerState(::Display* display, ::Window window)
-{
-    const auto wmState = X11Symbols::getInstance()->xInternAtom(display, "WM_STATE", True);
-    if (wmState == None)
-        return std::nullopt;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, bytesLeft = 0;
-    unsigned char* data = nullptr;
-    X11Symbols::getInstance()->xGetWindowProperty(display, window, wmState, 0, 1, False, wmState, &type,
-                                                  &format, &items, &bytesLeft, &data);
-    std::optional<long> state;
-    if (data != nullptr)
-    {
-        if (format == 32 && items == 1)
-            state = *reinterpret_cast<const long*>(data);
-        X11Symbols::getInstance()->xFree(data);
-    }
-    return state;
-}
 } // namespace
 
 void keepGoneWindowErrorsFromTheHost()
