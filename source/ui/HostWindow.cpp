@@ -99,13 +99,7 @@ bool hostHasNotSeenTheKey(::Display* display, ::Window own, const std::vector<::
 // Lock, AltGr) as the server holds them, which JUCE's modifiers leave out.
 unsigned int xModifierStateFor(::Display* display, const juce::ModifierKeys& modifiers)
 {
-    unsigned int state = 0;
-    if (modifiers.isShiftDown())
-        state |= ShiftMask;
-    if (modifiers.isCtrlDown())
-        state |= ControlMask;
-    if (modifiers.isAltDown())
-        state |= Mod1Mask;
+    auto state = xModifierMaskFor(modifiers.isShiftDown(), modifiers.isCtrlDown(), modifiers.isAltDown());
 
     ::Window root = None, child = None;
     int rootX = 0, rootY = 0, x = 0, y = 0;

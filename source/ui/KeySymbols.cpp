@@ -1,5 +1,7 @@
 #include "KeySymbols.h"
 
+#include <X11/X.h>
+
 namespace ui
 {
 unsigned long xKeySymForKeyCode(int juceKeyCode)
@@ -15,5 +17,10 @@ unsigned long xKeySymForKeyCode(int juceKeyCode)
         return functionKeyPage | static_cast<unsigned long>(juceKeyCode & 0xff);
     const auto character = static_cast<unsigned long>(juceKeyCode);
     return character < 0x100 ? character : unicodePage | character;
+}
+
+unsigned int xModifierMaskFor(bool shift, bool control, bool alt)
+{
+    return (shift ? ShiftMask : 0u) | (control ? ControlMask : 0u) | (alt ? Mod1Mask : 0u);
 }
 } // namespace ui

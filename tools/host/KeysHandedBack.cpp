@@ -13,18 +13,6 @@ constexpr int xKeyPressEvent = KeyPress;
 constexpr int xKeyReleaseEvent = KeyRelease;
 #undef KeyPress
 #undef KeyRelease
-
-unsigned int xModifiersOf(const juce::ModifierKeys& modifiers)
-{
-    unsigned int state = 0;
-    if (modifiers.isShiftDown())
-        state |= ShiftMask;
-    if (modifiers.isCtrlDown())
-        state |= ControlMask;
-    if (modifiers.isAltDown())
-        state |= Mod1Mask;
-    return state;
-}
 } // namespace
 
 KeysHandedBack::KeysHandedBack() : connection(::XOpenDisplay(nullptr)) {}
@@ -49,7 +37,8 @@ bool KeysHandedBack::handTo(unsigned long window, const juce::KeyPress& key) con
         event.xkey.window = window;
         event.xkey.root = DefaultRootWindow(connection);
         event.xkey.keycode = keyCode;
-        event.xkey.state = xModifiersOf(key.getModifiers());
+        const auto& held = key.getModifiers();
+        event.xkey.state = ui::xModifierMaskFor(held.isShiftDown(), held.isCtrlDown(), held.isAltDown());
         event.xkey.same_screen = True;
         // No event mask: the event goes to the client that made the window, the plug-in.
         ::XSendEvent(connection, window, False, NoEventMask, &event);

@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 
 #include <functional>
+#include <vector>
 
 // The boxes the editor opens are windows of their own: each is a dialog of the window that holds
 // the editor, which a window manager keeps above that window, and each goes with the editor when
@@ -137,6 +138,16 @@ protected:
     }
 
     // JUCE's own file dialog: only where this process has not yet found a file dialog program.
+    // Each message box the editor can open, and how a person opens it.
+    std::vector<std::pair<const char*, std::function<void()>>> messageBoxOpeners()
+    {
+        return {
+            {"the delete question", [this] { askToDelete(); }},
+            {"a preset's warning", [this] { chooseUnreadablePreset(); }},
+            {"the manual's warning", [this] { openManualThatCannotBeWritten(); }},
+        };
+    }
+
     bool useJucesFileDialog()
     {
         home.hideFileDialogPrograms();
@@ -149,12 +160,7 @@ TEST_F(EditorBoxes, EveryMessageBoxIsADialogOfTheWindowThatHoldsTheEditor)
 {
     const auto editorsWindow = windowOf(*editor);
     ASSERT_NE(editorsWindow, 0u);
-    const std::pair<const char*, std::function<void()>> cases[] = {
-        {"the delete question", [this] { askToDelete(); }},
-        {"a preset's warning", [this] { chooseUnreadablePreset(); }},
-        {"the manual's warning", [this] { openManualThatCannotBeWritten(); }},
-    };
-    for (const auto& [name, open] : cases)
+    for (const auto& [name, open] : messageBoxOpeners())
     {
         open();
         auto* box = waitForAlert();
@@ -166,12 +172,7 @@ TEST_F(EditorBoxes, EveryMessageBoxIsADialogOfTheWindowThatHoldsTheEditor)
 
 TEST_F(EditorBoxes, ClosingTheEditorClosesItsMessageBoxesAsCancel)
 {
-    const std::pair<const char*, std::function<void()>> cases[] = {
-        {"the delete question", [this] { askToDelete(); }},
-        {"a preset's warning", [this] { chooseUnreadablePreset(); }},
-        {"the manual's warning", [this] { openManualThatCannotBeWritten(); }},
-    };
-    for (const auto& [name, open] : cases)
+    for (const auto& [name, open] : messageBoxOpeners())
     {
         open();
         ASSERT_NE(waitForAlert(), nullptr) << name;
