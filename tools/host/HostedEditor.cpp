@@ -23,7 +23,7 @@ bool waitUntilViewPainted(const WindowCapture& capturer, PaintMarker& marker, un
                           const std::function<juce::Rectangle<int>()>& windowSize, int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    const auto view = [&] { return capturer.innermostChild(window).value_or(0); };
+    const auto view = [&] { return capturer.innermostChild(window); };
     const auto viewShowsWholly = [&]
     {
         return capturer.innermostChildBounds(window) == windowSize() &&

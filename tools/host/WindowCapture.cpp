@@ -60,11 +60,11 @@ void convertPixels(XImage& pixels, const juce::Image::BitmapData& out)
     for (int y = 0; y < pixels.height; ++y)
         for (int x = 0; x < pixels.width; ++x)
         {
-            const auto value = XGetPixel(&pixels, x, y);
+            const auto pixel = XGetPixel(&pixels, x, y);
             out.setPixelColour(x, y,
-                               juce::Colour(channel(value, pixels.red_mask),
-                                            channel(value, pixels.green_mask),
-                                            channel(value, pixels.blue_mask)));
+                               juce::Colour(channel(pixel, pixels.red_mask),
+                                            channel(pixel, pixels.green_mask),
+                                            channel(pixel, pixels.blue_mask)));
         }
 }
 
@@ -126,12 +126,15 @@ std::optional<::Window> firstChild(::Display* connection, ::Window window)
     return children.front();
 }
 
-std::optional<::Window> innermostChildOf(::Display* connection, ::Window window)
+std::optional<juce::Rectangle<int>> mappedScreenBounds(::Display* connection, ::Window window)
 {
-    std::optional<::Window> innermost;
-    for (auto child = firstChild(connection, window); child; child = firstChild(connection, *child))
-        innermost = child;
-    return innermost;
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    ::Window unused = 0;
+    if (::XGetWindowAttributes(connection, window, &attributes) == 0 || attributes.map_state != IsViewable ||
+        ::XTranslateCoordinates(connection, window, attributes.root, 0, 0, &x, &y, &unused) == 0)
+        return std::nullopt;
+    return juce::Rectangle<int>(x, y, attributes.width, attributes.height);
 }
 
 struct Property
@@ -176,17 +179,6 @@ std::optional<::Window> managedWindowIn(::Display* connection, ::Window window)
             return managed;
     return std::nullopt;
 }
-
-std::optional<juce::Rectangle<int>> mappedScreenBounds(::Display* connection, ::Window window)
-{
-    XWindowAttributes attributes{};
-    int x = 0, y = 0;
-    ::Window unused = 0;
-    if (::XGetWindowAttributes(connection, window, &attributes) == 0 || attributes.map_state != IsViewable ||
-        ::XTranslateCoordinates(connection, window, attributes.root, 0, 0, &x, &y, &unused) == 0)
-        return std::nullopt;
-    return juce::Rectangle<int>(x, y, attributes.width, attributes.height);
-}
 } // namespace
 
 WindowCapture::WindowCapture() : connection(::XOpenDisplay(nullptr)) {}
@@ -216,22 +208,16 @@ juce::Image WindowCapture::capture(unsigned long window) const
     return toImage(*pixels);
 }
 
-std::optional<unsigned long> WindowCapture::innermostChild(unsigned long window) const
-{
-    if (connection == nullptr || window == 0)
-        return std::nullopt;
-    const XErrorTrap trap(connection);
-    const auto innermost = innermostChildOf(connection, window);
-    return trap.anyError() ? std::nullopt : innermost;
-}
-
 std::optional<juce::Rectangle<int>> WindowCapture::innermostChildBounds(unsigned long window) const
 {
     if (connection == nullptr || window == 0)
         return std::nullopt;
     const XErrorTrap trap(connection);
 
-    const auto innermost = innermostChildOf(connection, window);
+    std::optional<::Window> innermost;
+    for (auto child = firstChild(connection, window); child; child = firstChild(connection, *child))
+        innermost = child;
+
     XWindowAttributes attributes{};
     int x = 0, y = 0;
     ::Window unused = 0;
@@ -242,15 +228,24 @@ std::optional<juce::Rectangle<int>> WindowCapture::innermostChildBounds(unsigned
     return juce::Rectangle<int>(x, y, attributes.width, attributes.height);
 }
 
-bool WindowCapture::destroyInnermostChild(unsigned long window) const
+unsigned long WindowCapture::innermostChild(unsigned long window) const
 {
     if (connection == nullptr || window == 0)
+        return 0;
+    const XErrorTrap trap(connection);
+    ::Window innermost = 0;
+    for (auto child = firstChild(connection, window); child; child = firstChild(connection, *child))
+        innermost = *child;
+    return trap.anyError() ? 0 : innermost;
+}
+
+bool WindowCapture::destroyInnermostChild(unsigned long window) const
+{
+    const auto innermost = innermostChild(window);
+    if (innermost == 0)
         return false;
     const XErrorTrap trap(connection);
-    const auto innermost = innermostChildOf(connection, window);
-    if (!innermost)
-        return false;
-    ::XDestroyWindow(connection, *innermost);
+    ::XDestroyWindow(connection, innermost);
     return !trap.anyError();
 }
 

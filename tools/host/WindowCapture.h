@@ -24,11 +24,8 @@ public:
     // window is not mapped or not wholly on the screen.
     juce::Image capture(unsigned long window) const;
 
-    // The window's deepest descendant (following first children): an embedded plug-in's view.
-    // std::nullopt for a window without children.
-    std::optional<unsigned long> innermostChild(unsigned long window) const;
-
-    // The bounds of that descendant, relative to the window: where an embedded plug-in view sits.
+    // The bounds of the window's deepest descendant (following first children), relative to
+    // the window: where an embedded plug-in view sits. std::nullopt for a window without children.
     std::optional<juce::Rectangle<int>> innermostChildBounds(unsigned long window) const;
 
     // Where the window lies on the screen, or std::nullopt when it is not mapped.
@@ -40,6 +37,16 @@ public:
     // The top-level window that holds this one (under a window manager, its frame), or 0.
     unsigned long topLevelWindowOf(unsigned long window) const;
 
+    // The window's deepest descendant (following first children): the plug-in's view, or 0.
+    unsigned long innermostChild(unsigned long window) const;
+
+    // Destroys the window's deepest descendant (following first children): the plug-in's view,
+    // as it goes with a host's window that the host destroys. False if there is none.
+    bool destroyInnermostChild(unsigned long window) const;
+
+    // What the screen shows in this area (cut to the screen), whichever windows lie there.
+    juce::Image captureScreen(juce::Rectangle<int> area) const;
+
     // The window that a program paints in this top-level one: under a window manager the one
     // inside its frame that the manager marks as the program's (WM_STATE), otherwise the
     // top-level window itself.
@@ -48,13 +55,6 @@ public:
     // Whether this process made the window, as the id it carries in _NET_WM_PID (which JUCE sets
     // on its windows) says.
     bool isOfThisProcess(unsigned long window) const;
-
-    // Destroys the window's deepest descendant (following first children): the plug-in's view,
-    // as it goes with a host's window that the host destroys. False if there is none.
-    bool destroyInnermostChild(unsigned long window) const;
-
-    // What the screen shows in this area (cut to the screen), whichever windows lie there.
-    juce::Image captureScreen(juce::Rectangle<int> area) const;
 
 private:
     _XDisplay* connection = nullptr;
