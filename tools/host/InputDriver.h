@@ -23,7 +23,7 @@ enum class Key
 // Points are given on the editor's design canvas, which the editor scales to the window's width.
 // Each call returns once the X server has handed the input on (under a window manager, which holds
 // a click until it has moved the focus, once it has let the click through), and the plug-in has
-// taken in what came to it and painted all that asked for (HostedEditor::waitUntilPainted); false
+// taken in the events that came to it and painted what they asked for (waitUntilPainted); false
 // if that did not happen in time. No picture is compared: a caret blinking in an open box cannot
 // hold a call up. The popups it opens are windows of their own; wait for them to show or go.
 //

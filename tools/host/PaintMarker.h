@@ -37,6 +37,7 @@ public:
     // own. Drawn as part of a larger area, they may belong to a pass that was on its way before
     // the Expose arrived; then another marker is sent, in another place. So this tells for sure
     // that the program has taken in every event it had before, and painted what they asked for.
+    // The top edge must show on the screen: drawing that another window hides is not reported.
     // Pumps messages meanwhile: the plug-in paints on the message thread.
     Outcome waitForPaint(unsigned long window, int timeoutMs);
 
