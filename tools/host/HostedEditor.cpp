@@ -30,7 +30,7 @@ bool waitUntilViewPainted(const WindowCapture& capturer, PaintMarker& marker, un
                capturer.screenBounds(view()).has_value();
     };
     // The view may go and come again while it is waited for (a host's resize can remap it).
-    while (display::pumpUntil(viewShowsWholly, msUntil(deadline)))
+    while (msUntil(deadline) > 0 && display::pumpUntil(viewShowsWholly, msUntil(deadline)))
         switch (marker.waitForPaint(view(), msUntil(deadline)))
         {
         case PaintMarker::Outcome::painted:
