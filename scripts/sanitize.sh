@@ -25,10 +25,9 @@ ASAN_OPTIONS=detect_leaks=0 cmake --build "$build_dir"
 # 10-second loud-noise renders 48 and 96 kHz (44.1 kHz, where the Heavy model interpolates its
 # taps, stays); the editor flows whose paths the editor's unit tests take in-process (saving and
 # deleting a preset, the popups, the manual, the preset menu's flows); the sweep over the
-# window's width range; the keyboard flows' second run under a window manager, and their save
-# panel at the largest width; the repeated flows with boxes and other programs' windows (the two
-# that close the editor's window stay); and the leak checks through JUCE's leak detector, as
-# LeakSanitizer checks every process here.
+# window's width range; the keyboard flows' second run under a window manager; the repeated
+# flows with boxes and other programs' windows (the two that close the editor's window stay);
+# and the leak checks through JUCE's leak detector, as LeakSanitizer checks every process here.
 skip='^e2e\.WithBuildOn/LumettoBadInput\..*/(PlusInfinity|MinusInfinity)'
 skip+='|^e2e\.SampleRates/LumettoBuildStage\.StaysFiniteAndBoundedOnLongLoudNoise/At(48000|96000)'
 skip+='|^e2e\.EditorFlows\.(APresetSavedUnderATypedName|EachPopupOpensAtItsButton|APopupDismissedWithEscape'
@@ -37,7 +36,6 @@ skip+='|^e2e\.EditorPresetFlows\.'
 skip+='|^e2e\.EditorWindow\.FollowsTheHostResizingAcrossTheWidthRange'
 skip+='|^e2e\.EditorLeaks\.'
 skip+='|^e2e\.EditorKeyboardUnderAWindowManager'
-skip+='|^e2e\.EditorSmallAndLarge/EditorSavePanelKeyboard\..*/1520'
 skip+='|^e2e\.EditorWindowsComeAndGo\.(TheManualsWarning|TheDeleteQuestion|AFileDialog|TheUserFolder)'
 
 . "$here/scripts/sanitizer-options.sh"

@@ -17,7 +17,7 @@ packages=(
   g++ make cmake pkgconf dpkg-dev xz-utils patch
   libasound2-dev libfreetype-dev libfontconfig-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxcursor-dev libpng-dev libjpeg-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils locales libxtst-dev openbox
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils locales libxtst-dev libxdamage-dev openbox
   clang-14 libclang-rt-14-dev llvm-14
 )
 

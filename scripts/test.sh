@@ -4,6 +4,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${LUMETTO_BUILD_DIR:-$here/build}
+# From the configure step on: it builds JUCE's juceaide, serially without this.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 "$here/scripts/setup.sh"
 # Optimised as the installed plug-in is, so the tests run the same code, but without debug

@@ -22,7 +22,8 @@ namespace e2e
 using host::Key;
 using Point = juce::Point<float>;
 
-constexpr int timeoutMs = 15000;
+// Generous: a slow or busy machine only makes the flows slower.
+constexpr int timeoutMs = 30000;
 
 // Where the controls lie on the editor's 1200 x 750 design canvas.
 namespace canvas
@@ -205,6 +206,15 @@ protected:
         return waitFor([this] { return editor->popupWindows().empty(); });
     }
 
+    // Clicks an entry of a menu that has opened. A menu takes no click in its first quarter of a
+    // second, which no hand is quick enough to notice.
+    bool clickMenuEntry(juce::Point<int> entryOnScreen)
+    {
+        constexpr int menuIgnoresClicksMs = 300;
+        display::pumpMessagesFor(menuIgnoresClicksMs);
+        return input->clickOnScreen(entryOnScreen);
+    }
+
     void saveArtefact(const juce::String& name)
     {
         const auto picture = editor->captureWithPopupsWhenSettled();
@@ -231,6 +241,22 @@ protected:
             << "the editor did not show " << identifier << " = " << plainValue;
     }
 
+    // The value box as the screen shows it now.
+    juce::Image pictureOfBox(const valueBoxes::Area& box) const
+    {
+        const auto scale = static_cast<float>(editor->size().getWidth()) / host::InputDriver::designWidth;
+        return editor->capture((box * scale).toNearestInt());
+    }
+
+    // Clicks the value box and waits until it shows open for typing, as a person waits to see it.
+    void openValueBox(const valueBoxes::Area& box)
+    {
+        const auto closed = pictureOfBox(box);
+        ASSERT_TRUE(input->click(box.getCentre()));
+        ASSERT_TRUE(waitFor([&] { return !host::samePixels(pictureOfBox(box), closed); }))
+            << "the box at " << box.toString() << " does not show open";
+    }
+
     // Clicks the value box, types `text` and closes the box with `closing`: Return and Tab take
     // the text, Escape throws it away. Waits until the host sees the value that should result.
     void editValueBox(const valueBoxes::Area& box, std::string_view identifier, const juce::String& text,
@@ -241,7 +267,7 @@ protected:
         const auto typed = target.getValueForText(text);
         ASSERT_FALSE(juce::approximatelyEqual(before, typed)) << "typing " << text << " would change nothing";
 
-        ASSERT_TRUE(input->click(box.getCentre()));
+        ASSERT_NO_FATAL_FAILURE(openValueBox(box));
         ASSERT_TRUE(input->type(text));
         ASSERT_TRUE(input->press(closing));
         const auto expected = closing == Key::escape ? before : typed;

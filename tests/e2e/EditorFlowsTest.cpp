@@ -56,7 +56,7 @@ TEST_F(EditorFlows, EachPopupOpensAtItsButtonAndWritesTheChosenEntry)
     const auto menu = openPopup(canvas::characterSelector, "character");
     ASSERT_TRUE(menu) << "no character popup";
     const auto heavy = juce::Point<int>(menu->getCentreX(), menu->getY() + menu->getHeight() * 5 / 6);
-    ASSERT_TRUE(input->clickOnScreen(heavy));
+    ASSERT_TRUE(clickMenuEntry(heavy));
     ASSERT_TRUE(waitForNoPopup());
     EXPECT_TRUE(waitFor([this] { return choiceOf("drive_character") == 2; })) << "the character is not Heavy";
     saveArtefact("popups-chosen");

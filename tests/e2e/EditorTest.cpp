@@ -118,6 +118,24 @@ TEST_F(EditorWindow, FollowsTheHostResizingAcrossTheWidthRange)
     }
 }
 
+TEST_F(EditorWindow, LooksTheSameHoweverOftenItIsPicturedWhileNothingChanges)
+{
+    // Before each picture the plug-in repaints a few pixels of the window's top edge, in another
+    // place each time (host::PaintMarker): repainting a part must leave it as it was.
+    for (const int width : {minWidth, 1137, maxWidth})
+    {
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(editor->resizeToWidth(width));
+        const auto first = settledPicture();
+        for (int picture = 1; picture <= host::PaintMarker::markerPlaces; ++picture)
+        {
+            const auto next = settledPicture();
+            ASSERT_TRUE(host::samePixels(next, first))
+                << "picture " << picture << " differs in " << host::differingArea(next, first).toString();
+        }
+    }
+}
+
 TEST_F(EditorWindow, KeepsTheWindowBetween760And1520PixelsWide)
 {
     const std::array<std::pair<int, int>, 3> requestedAndExpected{

@@ -15,7 +15,6 @@ constexpr Point nameFieldEnd{640.0f, 205.0f};
 // A menu entry's height and the menu's border on the design canvas; menus scale with the window.
 constexpr float menuItemHeight = 32.0f;
 constexpr float menuBorder = 2.0f;
-constexpr int menuClickDelayMs = 300;
 
 enum class Closing
 {
@@ -67,11 +66,8 @@ protected:
 
     void chooseWithTheMouse(const juce::Rectangle<int>& menu, int indexFromBottom)
     {
-        // A menu takes no click in its first quarter of a second, which no hand is quick enough
-        // to notice.
-        display::pumpMessagesFor(menuClickDelayMs);
         const auto entry = entryFromBottom(menu, indexFromBottom);
-        ASSERT_TRUE(input->clickOnScreen(entry));
+        ASSERT_TRUE(clickMenuEntry(entry));
         ASSERT_TRUE(waitForNoPopup())
             << "the popup stayed open: " << menu.toString() << " clicked at " << entry.toString();
     }
@@ -138,7 +134,7 @@ TEST_F(EditorKeyboard, TypingWorksAfterTheImportDialogIsCancelled)
     ASSERT_FALSE(menu.isEmpty());
     // The stand-in dialog answers with no file, as Cancel does.
     ASSERT_NO_FATAL_FAILURE(chooseWithTheMouse(menu, 1));
-    ASSERT_TRUE(editor->captureWithPopupsWhenSettled().isValid());
+    ASSERT_TRUE(waitFor([this] { return home.fileDialogsAnswered() == 1; })) << "no dialog";
     ASSERT_NO_FATAL_FAILURE(expectTypingWorks());
 }
 
@@ -149,8 +145,7 @@ TEST_F(EditorKeyboard, TypingWorksAfterAWarningBoxIsDismissed)
     home.answerFileDialogsWith(garbage);
     const auto menu = openPopup(canvas::presetMenu);
     ASSERT_FALSE(menu.isEmpty());
-    display::pumpMessagesFor(menuClickDelayMs);
-    ASSERT_TRUE(input->clickOnScreen(entryFromBottom(menu, 1)));
+    ASSERT_TRUE(clickMenuEntry(entryFromBottom(menu, 1)));
     ASSERT_TRUE(waitForBoxAfter(menu)) << "no warning box";
     saveArtefact("keyboard-warning-box");
     // Return answers the box with its only button.

@@ -231,8 +231,9 @@ TEST_F(EditorKeyboardFocus, KeysTypedIntoTheHostsOwnWindowStayThere)
     ASSERT_NO_FATAL_FAILURE(editValueBox(valueBoxes::depth, "depth_pct", "45", Key::returnKey));
     EXPECT_EQ(hostField.text(), "12");
 
-    // A click in the host's window takes the keys back from the editor.
-    ASSERT_TRUE(input->clickOnScreen(hostField.centreOnScreen()));
+    // A click in the host's window takes the keys back from the editor. Beside the first one, so
+    // that the field cannot take the two for a double click, which would select the text typed.
+    ASSERT_TRUE(input->clickOnScreen(hostField.centreOnScreen().translated(40, 0)));
     ASSERT_TRUE(input->type("3"));
     EXPECT_TRUE(waitFor([&] { return hostField.text() == "123"; }))
         << "the host's field holds " << hostField.text();

@@ -63,7 +63,7 @@ protected:
     // presses Return, as a person does.
     void typeInto(const valueBoxes::Area& valueBox, const juce::String& text)
     {
-        ASSERT_TRUE(input->click(valueBox.getCentre()));
+        ASSERT_NO_FATAL_FAILURE(openValueBox(valueBox));
         ASSERT_TRUE(input->type(text)) << text;
         ASSERT_TRUE(input->press(Key::returnKey));
     }

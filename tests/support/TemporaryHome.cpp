@@ -10,6 +10,14 @@ juce::String environment(const char* name)
     return value != nullptr ? juce::String(value) : juce::String();
 }
 
+int linesIn(const juce::File& log)
+{
+    juce::StringArray lines;
+    log.readLines(lines);
+    lines.removeEmptyStrings();
+    return lines.size();
+}
+
 void setEnvironment(const char* name, const juce::String& value)
 {
     if (value.isEmpty())
@@ -23,9 +31,9 @@ TemporaryHome::TemporaryHome()
     : home(juce::File::createTempFile("home")), bin(home.getChildFile("bin")),
       log(home.getChildFile("opened.log")), dialogAnswer(home.getChildFile("dialog-answer")),
       showsWindows(home.getChildFile("stand-ins-show-windows")), windowsLog(home.getChildFile("windows.log")),
-      dialogHold(home.getChildFile("hold-dialogs")), heldDialog(home.getChildFile("held-dialog.pid")),
-      savedHome(environment("HOME")), savedConfigHome(environment("XDG_CONFIG_HOME")),
-      savedPath(environment("PATH"))
+      dialogsLog(home.getChildFile("dialogs.log")), dialogHold(home.getChildFile("hold-dialogs")),
+      heldDialog(home.getChildFile("held-dialog.pid")), savedHome(environment("HOME")),
+      savedConfigHome(environment("XDG_CONFIG_HOME")), savedPath(environment("PATH"))
 {
     home.createDirectory();
     bin.createDirectory();
@@ -61,6 +69,9 @@ TemporaryHome::TemporaryHome()
                                "' ] && { xmessage -timeout 1 Import >/dev/null 2>&1 && echo closed >> '" +
                                windowsLog.getFullPathName() +
                                "'; }\n"
+                               "echo answered >> '" +
+                               dialogsLog.getFullPathName() +
+                               "'\n"
                                "[ -e '" +
                                dialogAnswer.getFullPathName() +
                                "' ] || exit 1\n"
@@ -86,7 +97,7 @@ TemporaryHome::~TemporaryHome()
 juce::StringArray TemporaryHome::openedPaths(int expectedCalls) const
 {
     juce::StringArray lines;
-    for (int waited = 0; waited < 2000; waited += 10)
+    for (int waited = 0; waited < 20000; waited += 10)
     {
         lines.clear();
         log.readLines(lines);
@@ -115,10 +126,12 @@ void TemporaryHome::showWindowsFromStandIns() const
 
 int TemporaryHome::standInWindowsClosed() const
 {
-    juce::StringArray lines;
-    windowsLog.readLines(lines);
-    lines.removeEmptyStrings();
-    return lines.size();
+    return linesIn(windowsLog);
+}
+
+int TemporaryHome::fileDialogsAnswered() const
+{
+    return linesIn(dialogsLog);
 }
 
 void TemporaryHome::hideFileDialogPrograms() const

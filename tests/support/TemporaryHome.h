@@ -17,11 +17,15 @@ public:
     const juce::File& folder() const noexcept { return home; }
 
     // Each argument the stand-in xdg-open was started with, one per call, oldest first. The
-    // stand-in runs detached from the caller, so this waits briefly for `expectedCalls`.
+    // stand-in runs detached from the caller, so this waits for `expectedCalls`, for up to 20 s on
+    // a slow machine.
     juce::StringArray openedPaths(int expectedCalls = 1) const;
 
     // The file that the next file dialogs choose; none (the default) cancels them.
     void answerFileDialogsWith(const juce::File& chosen) const;
+
+    // How many file dialogs have answered so far, with a file or cancelled.
+    int fileDialogsAnswered() const;
 
     // Makes the stand-in fail (exit status 3, as xdg-open does when it finds no application).
     void makeOpenerFail() const;
@@ -52,6 +56,7 @@ private:
     juce::File dialogAnswer;
     juce::File showsWindows;
     juce::File windowsLog;
+    juce::File dialogsLog;
     juce::File dialogHold;
     juce::File heldDialog;
     juce::String savedHome, savedConfigHome, savedPath;

@@ -10,36 +10,37 @@ namespace host
 {
 namespace
 {
-// How long a picture must stay the same to count as finished.
-constexpr int settleIntervalMs = 40;
 constexpr int closingTimeMs = 50;
 
-bool isOneFlatColour(const juce::Image& image)
+int msUntil(juce::uint32 deadline)
 {
-    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
-    const auto first = pixels.getPixelColour(0, 0);
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (pixels.getPixelColour(x, y) != first)
-                return false;
-    return true;
+    const auto now = juce::Time::getMillisecondCounter();
+    return now < deadline ? static_cast<int>(deadline - now) : 0;
 }
 } // namespace
 
-juce::Image captureWhenSettled(const std::function<juce::Image()>& take, const std::function<bool()>& isReady,
-                               int timeoutMs)
+bool waitUntilViewPainted(const WindowCapture& capturer, PaintMarker& marker, unsigned long window,
+                          const std::function<juce::Rectangle<int>()>& windowSize, int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    juce::Image previous;
-    while (juce::Time::getMillisecondCounter() < deadline)
+    const auto view = [&] { return capturer.innermostChild(window); };
+    const auto viewShowsWholly = [&]
     {
-        display::pumpMessagesFor(settleIntervalMs);
-        auto latest = take();
-        if (isReady() && samePixels(previous, latest) && !isOneFlatColour(latest))
-            return latest;
-        previous = std::move(latest);
-    }
-    return {};
+        return capturer.innermostChildBounds(window) == windowSize() &&
+               capturer.screenBounds(view()).has_value();
+    };
+    // The view may go and come again while it is waited for (a host's resize can remap it).
+    while (msUntil(deadline) > 0 && display::pumpUntil(viewShowsWholly, msUntil(deadline)))
+        switch (marker.waitForPaint(view(), msUntil(deadline)))
+        {
+        case PaintMarker::Outcome::painted:
+            return true;
+        case PaintMarker::Outcome::timedOut:
+            return false;
+        case PaintMarker::Outcome::notShowing:
+            break;
+        }
+    return false;
 }
 
 HostedEditor::OpenResult HostedEditor::open(juce::AudioPluginInstance& instance)
@@ -49,7 +50,9 @@ HostedEditor::OpenResult HostedEditor::open(juce::AudioPluginInstance& instance)
         return {nullptr, instance.getName() + " has no editor"};
 
     std::unique_ptr<HostedEditor> hosted(new HostedEditor(std::move(created)));
-    if (!hosted->captureWhenSettled().isValid())
+    if (!hosted->marker.isAvailable())
+        return {nullptr, "the display has no DAMAGE extension, which tells when the editor has painted"};
+    if (!hosted->waitUntilPainted())
         return {nullptr, "the editor did not show within " + juce::String(defaultTimeoutMs) + " ms"};
     return {std::move(hosted), {}};
 }
@@ -77,7 +80,7 @@ HostedEditor::~HostedEditor()
 bool HostedEditor::resize(int width, int height)
 {
     editor->setBoundsConstrained(editor->getBounds().withSize(width, height));
-    return captureWhenSettled().isValid();
+    return waitUntilPainted();
 }
 
 bool HostedEditor::resizeToWidth(int width)
@@ -116,28 +119,52 @@ juce::Image HostedEditor::capture() const
     return capturer.capture(windowId());
 }
 
+juce::Image HostedEditor::capture(juce::Rectangle<int> area) const
+{
+    return capturer.captureScreen(area + screenBounds().getPosition());
+}
+
+bool HostedEditor::waitUntilPainted(int timeoutMs)
+{
+    return waitUntilViewPainted(
+        capturer, marker, windowId(), [this] { return size(); }, timeoutMs);
+}
+
 juce::Image HostedEditor::captureWhenSettled(int timeoutMs)
 {
-    return captureUntilSettled([this] { return capture(); }, timeoutMs);
+    return waitUntilPainted(timeoutMs) ? capture() : juce::Image();
 }
 
 juce::Image HostedEditor::captureWithPopupsWhenSettled(int timeoutMs)
 {
-    return captureUntilSettled(
-        [this]
-        {
-            auto area = screenBounds();
-            for (const auto& popup : popupWindows())
-                area = area.getUnion(popup);
-            return capturer.captureScreen(area);
-        },
-        timeoutMs);
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+    if (!waitUntilPainted(timeoutMs) || !waitUntilPopupsPainted(deadline))
+        return {};
+    auto area = screenBounds();
+    for (const auto& popup : popupWindows())
+        area = area.getUnion(popup);
+    return capturer.captureScreen(area);
 }
 
-juce::Image HostedEditor::captureUntilSettled(const std::function<juce::Image()>& take, int timeoutMs)
+bool HostedEditor::waitUntilPopupsPainted(juce::uint32 deadline)
 {
-    return host::captureWhenSettled(
-        take, [this] { return viewBounds() == size(); }, timeoutMs);
+    // Until every popup showing has painted, those that appeared meanwhile too. A marker tells
+    // about a window JUCE paints, the plug-in's or the host's own; other programs' windows (a file
+    // dialog's) are pictured as they show.
+    for (std::vector<unsigned long> painted;;)
+    {
+        const auto popups = popupWindowIds();
+        if (popups == painted)
+            return true;
+        if (msUntil(deadline) == 0)
+            return false;
+        for (const auto popup : popups)
+            if (const auto window = capturer.programWindowIn(popup);
+                capturer.isOfThisProcess(window) &&
+                marker.waitForWholePaint(window, msUntil(deadline)) == PaintMarker::Outcome::timedOut)
+                return false;
+        painted = popups;
+    }
 }
 
 std::optional<juce::Rectangle<int>> HostedEditor::viewBounds() const
@@ -152,13 +179,21 @@ juce::Rectangle<int> HostedEditor::screenBounds() const
 
 std::vector<juce::Rectangle<int>> HostedEditor::popupWindows() const
 {
-    const auto own = capturer.topLevelWindowOf(windowId());
     std::vector<juce::Rectangle<int>> popups;
+    for (const auto window : popupWindowIds())
+        if (const auto bounds = capturer.screenBounds(window))
+            popups.push_back(*bounds);
+    return popups;
+}
+
+std::vector<unsigned long> HostedEditor::popupWindowIds() const
+{
+    const auto own = capturer.topLevelWindowOf(windowId());
+    std::vector<unsigned long> popups;
     for (const auto window : capturer.topLevelWindows())
         if (window != own &&
             std::find(windowsBefore.begin(), windowsBefore.end(), window) == windowsBefore.end())
-            if (const auto bounds = capturer.screenBounds(window))
-                popups.push_back(*bounds);
+            popups.push_back(window);
     return popups;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeysHandedBack.h"
+#include "PaintMarker.h"
 #include "WindowCapture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,10 +12,11 @@
 
 namespace host
 {
-// Pumps messages until `isReady()` holds and two pictures in a row from `take` agree (and are not
-// one flat colour), then returns the last; an invalid image after the timeout.
-juce::Image captureWhenSettled(const std::function<juce::Image()>& take, const std::function<bool()>& isReady,
-                               int timeoutMs);
+// Pumps messages until the plug-in's view, the deepest window inside the host's `window`, is
+// showing and covers it (the window's size is `windowSize()`), and then until the plug-in has
+// painted all it had been asked to show by then; false after the timeout.
+bool waitUntilViewPainted(const WindowCapture& capturer, PaintMarker& marker, unsigned long window,
+                          const std::function<juce::Rectangle<int>()>& windowSize, int timeoutMs);
 
 // A hosted plug-in's editor in a top-level window on the X display, opened, resized and closed
 // the way a VST3 host does it through JUCE's hosting: the window holds JUCE's host-side editor,
@@ -61,8 +63,16 @@ public:
     // The window's pixels as the screen shows them now.
     juce::Image capture() const;
 
-    // Pumps messages until the plug-in's view covers the window and two captures in a row agree
-    // (and are not one flat colour), then returns the last; an invalid image after the timeout.
+    // Part of the window's pixels, in the window's coordinates, as the screen shows them now.
+    juce::Image capture(juce::Rectangle<int> area) const;
+
+    // Pumps messages until the plug-in's view covers the window and the plug-in has painted all it
+    // had been asked to show by then (the input the X server has handed it, a new size); false
+    // after the timeout. What it does later on its own (a caret that blinks) does not count.
+    bool waitUntilPainted(int timeoutMs = defaultTimeoutMs);
+
+    // The window as the screen shows it once waitUntilPainted is done; an invalid image after the
+    // timeout.
     juce::Image captureWhenSettled(int timeoutMs = defaultTimeoutMs);
 
     // Where the plug-in's embedded view sits in the window, if it is there.
@@ -88,8 +98,9 @@ public:
     void hideWindow();
     bool showWindow();
 
-    // The smallest screen area that holds the window and every popup, as captureWhenSettled
-    // takes it: once two captures in a row agree; an invalid image after the timeout.
+    // The smallest screen area that holds the window and every popup, once the plug-in has
+    // painted its view and every popup of this process (the plug-in's menus and boxes, windows
+    // of the host's own) has painted too; an invalid image after the timeout.
     juce::Image captureWithPopupsWhenSettled(int timeoutMs = defaultTimeoutMs);
 
     // The keys that reached the host's window itself, oldest first: keys the plug-in passed on,
@@ -97,7 +108,7 @@ public:
     // space bar, its transport's key, and hands every other key back to the plug-in's view.
     const std::vector<juce::KeyPress>& keysTheHostReceived() const noexcept { return hostKeys.received; }
 
-    static constexpr int defaultTimeoutMs = 10000;
+    static constexpr int defaultTimeoutMs = 30000;
 
 private:
     struct KeyRecorder : juce::KeyListener
@@ -115,10 +126,12 @@ private:
 
     explicit HostedEditor(std::unique_ptr<juce::AudioProcessorEditor> hostedEditor);
     unsigned long windowId() const;
-    juce::Image captureUntilSettled(const std::function<juce::Image()>& take, int timeoutMs);
+    std::vector<unsigned long> popupWindowIds() const;
+    bool waitUntilPopupsPainted(juce::uint32 deadline);
 
     WindowCapture capturer;
     KeysHandedBack keysHandedBack;
+    PaintMarker marker;
     // What was on the screen already: not the plug-in's popups.
     std::vector<unsigned long> windowsBefore = capturer.topLevelWindows();
     std::unique_ptr<juce::AudioProcessorEditor> editor;

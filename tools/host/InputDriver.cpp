@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -204,12 +205,29 @@ void InputDriver::movePointer(juce::Point<int> screenPoint)
     display::dispatchPendingMessages(dispatchTimeoutMs);
 }
 
+bool InputDriver::anyButtonOrKeyDown() const
+{
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int state = 0;
+    ::XQueryPointer(connection, DefaultRootWindow(connection), &root, &child, &rootX, &rootY, &x, &y, &state);
+    constexpr unsigned int anyButton = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+    std::array<char, 32> keys{};
+    ::XQueryKeymap(connection, keys.data());
+    return (state & anyButton) != 0 ||
+           std::any_of(keys.begin(), keys.end(), [](char bits) { return bits != 0; });
+}
+
 bool InputDriver::settle()
 {
-    // Once the server has answered, it has handled the fake input and sent the resulting events
-    // to the plug-in's connection; dispatching takes them in, and the plug-in then paints.
+    // Once the server has answered, it has handled the fake input. A window manager's grab holds a
+    // click back until the manager lets it through, after it has moved the focus; while the server
+    // holds the release back, the button still counts as down.
     ::XSync(connection, False);
-    display::dispatchPendingMessages(dispatchTimeoutMs);
-    return editor.captureWithPopupsWhenSettled().isValid();
+    if (!display::pumpUntil([this] { return !anyButtonOrKeyDown(); }, HostedEditor::defaultTimeoutMs))
+        return false;
+    // Every event the server has handed the plug-in by now comes before the one that asks it to
+    // paint the marker.
+    return editor.waitUntilPainted();
 }
 } // namespace host

@@ -30,8 +30,11 @@ enum class Held
 // the pointer or the one holding the focus.
 //
 // Points are given on the editor's design canvas, which the editor scales to the window's width.
-// Each call returns once the X server has handled the input, the plug-in has taken it in, and the
-// window with its popups has settled; false if the picture did not settle in time.
+// Each call returns once the X server has handed the input on (under a window manager, which holds
+// a click until it has moved the focus, once it has let the click through), and the plug-in has
+// taken in the events that came to it and painted what they asked for (waitUntilPainted); false
+// if that did not happen in time. No picture is compared: a caret blinking in an open box cannot
+// hold a call up. The popups it opens are windows of their own; wait for them to show or go.
 //
 // Without a window manager the keyboard follows the pointer until a window takes the focus
 // itself, so keys meant for the editor need the pointer over it, or a click in it first.
@@ -71,6 +74,7 @@ public:
 
 private:
     void movePointer(juce::Point<int> screenPoint);
+    bool anyButtonOrKeyDown() const;
     bool settle();
 
     HostedEditor& editor;

@@ -287,10 +287,12 @@ UncheckedEditor::OpenResult UncheckedEditor::open(juce::AudioPluginInstance& ins
                                                   const juce::File& bundle)
 {
     std::unique_ptr<UncheckedEditor> opened(new UncheckedEditor());
+    if (!opened->marker.isAvailable())
+        return {nullptr, "the display has no DAMAGE extension, which tells when the editor has painted"};
     opened->connection = std::make_unique<Connection>();
     if (const auto error = opened->connection->open(instance, bundle, *opened->window); error.isNotEmpty())
         return {nullptr, error};
-    if (!opened->captureWhenSettled().isValid())
+    if (!opened->waitUntilPainted())
         return {nullptr, "the editor did not show within " + juce::String(defaultTimeoutMs) + " ms"};
     return {std::move(opened), {}};
 }
@@ -312,7 +314,7 @@ bool UncheckedEditor::forceSize(int width, int height)
 {
     window->setSize(width, height);
     connection->setSize(width, height);
-    return captureWhenSettled().isValid();
+    return waitUntilPainted();
 }
 
 juce::Image UncheckedEditor::capture() const
@@ -320,10 +322,15 @@ juce::Image UncheckedEditor::capture() const
     return capturer.capture(windowId());
 }
 
+bool UncheckedEditor::waitUntilPainted(int timeoutMs)
+{
+    return waitUntilViewPainted(
+        capturer, marker, windowId(), [this] { return size(); }, timeoutMs);
+}
+
 juce::Image UncheckedEditor::captureWhenSettled(int timeoutMs)
 {
-    return host::captureWhenSettled([this] { return capture(); }, [this] { return viewBounds() == size(); },
-                                    timeoutMs);
+    return waitUntilPainted(timeoutMs) ? capture() : juce::Image();
 }
 
 juce::Rectangle<int> UncheckedEditor::screenBounds() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PaintMarker.h"
 #include "WindowCapture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -44,8 +45,9 @@ public:
     // The window's pixels as the screen shows them now.
     juce::Image capture() const;
 
-    // As HostedEditor::captureWhenSettled: once the view covers the window and two captures in a
-    // row agree; an invalid image after the timeout.
+    // As HostedEditor's: once the view covers the window and the plug-in has painted all it had
+    // been asked to show by then; false, or an invalid image, after the timeout.
+    bool waitUntilPainted(int timeoutMs = defaultTimeoutMs);
     juce::Image captureWhenSettled(int timeoutMs = defaultTimeoutMs);
 
     // Where the window lies on the screen (empty while it is not mapped).
@@ -54,7 +56,7 @@ public:
     // Where the plug-in's view sits in the window, if it is there.
     std::optional<juce::Rectangle<int>> viewBounds() const;
 
-    static constexpr int defaultTimeoutMs = 10000;
+    static constexpr int defaultTimeoutMs = 30000;
 
 private:
     class Connection;
@@ -63,6 +65,7 @@ private:
     unsigned long windowId() const;
 
     WindowCapture capturer;
+    PaintMarker marker;
     std::unique_ptr<juce::Component> window;
     std::unique_ptr<Connection> connection;
 };

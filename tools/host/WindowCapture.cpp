@@ -1,50 +1,22 @@
 #include "WindowCapture.h"
 
+#include "XErrorTrap.h"
+
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace host
 {
 namespace
 {
-// Xlib reports errors through one process-wide handler whose default ends the process. While a
-// trap exists, errors are only noted: a window can go away between two requests.
-bool xErrorSeen = false;
-
-int noteXError(::Display*, XErrorEvent*)
-{
-    xErrorSeen = true;
-    return 0;
-}
-
-class XErrorTrap
-{
-public:
-    explicit XErrorTrap(::Display* c) : connection(c)
-    {
-        ::XSync(connection, False);
-        xErrorSeen = false;
-        previous = ::XSetErrorHandler(noteXError);
-    }
-    ~XErrorTrap() { ::XSetErrorHandler(previous); }
-    XErrorTrap(const XErrorTrap&) = delete;
-    XErrorTrap& operator=(const XErrorTrap&) = delete;
-
-    bool anyError() const
-    {
-        ::XSync(connection, False);
-        return xErrorSeen;
-    }
-
-private:
-    ::Display* connection;
-    XErrorHandler previous = nullptr;
-};
-
 struct ImageDeleter
 {
     void operator()(XImage* image) const { XDestroyImage(image); }
@@ -60,10 +32,31 @@ juce::uint8 channel(unsigned long pixel, unsigned long mask)
     return static_cast<juce::uint8>(bits >= 8 ? value >> (bits - 8) : value * 255 / ((1ul << bits) - 1));
 }
 
-juce::Image toImage(XImage& pixels)
+// The common layout of a 24-bit display: one 32-bit word a pixel, red, green and blue a byte
+// each. Read word by word, a picture of the whole editor takes a fraction of Xlib's pixel-by-pixel
+// way, which matters under the sanitizers.
+bool isEightBitsPerChannel(const XImage& pixels)
 {
-    juce::Image image(juce::Image::RGB, pixels.width, pixels.height, false);
-    const juce::Image::BitmapData out(image, juce::Image::BitmapData::writeOnly);
+    return pixels.bits_per_pixel == 32 && pixels.red_mask == 0xff0000 && pixels.green_mask == 0xff00 &&
+           pixels.blue_mask == 0xff &&
+           pixels.byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+}
+
+void copyWords(const XImage& pixels, const juce::Image::BitmapData& out)
+{
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+        {
+            juce::uint32 word = 0;
+            std::memcpy(&word, pixels.data + y * pixels.bytes_per_line + x * 4, sizeof(word));
+            reinterpret_cast<juce::PixelRGB*>(out.getPixelPointer(x, y))
+                ->setARGB(0xff, static_cast<juce::uint8>(word >> 16), static_cast<juce::uint8>(word >> 8),
+                          static_cast<juce::uint8>(word));
+        }
+}
+
+void convertPixels(XImage& pixels, const juce::Image::BitmapData& out)
+{
     for (int y = 0; y < pixels.height; ++y)
         for (int x = 0; x < pixels.width; ++x)
         {
@@ -73,6 +66,16 @@ juce::Image toImage(XImage& pixels)
                                             channel(pixel, pixels.green_mask),
                                             channel(pixel, pixels.blue_mask)));
         }
+}
+
+juce::Image toImage(XImage& pixels)
+{
+    juce::Image image(juce::Image::RGB, pixels.width, pixels.height, false);
+    const juce::Image::BitmapData out(image, juce::Image::BitmapData::writeOnly);
+    if (isEightBitsPerChannel(pixels))
+        copyWords(pixels, out);
+    else
+        convertPixels(pixels, out);
     return image;
 }
 
@@ -132,6 +135,49 @@ std::optional<juce::Rectangle<int>> mappedScreenBounds(::Display* connection, ::
         ::XTranslateCoordinates(connection, window, attributes.root, 0, 0, &x, &y, &unused) == 0)
         return std::nullopt;
     return juce::Rectangle<int>(x, y, attributes.width, attributes.height);
+}
+
+struct Property
+{
+    Atom type = None;
+    std::vector<long> values;
+};
+
+// A window's property as Xlib hands it over: 32-bit values as longs. Type None when it has none.
+Property propertyOf(::Display* connection, ::Window window, const char* name, long maximumValues)
+{
+    const auto atom = ::XInternAtom(connection, name, True);
+    if (atom == None)
+        return {};
+    Property property;
+    int format = 0;
+    unsigned long items = 0, bytesLeft = 0;
+    unsigned char* data = nullptr;
+    ::XGetWindowProperty(connection, window, atom, 0, maximumValues, False, AnyPropertyType, &property.type,
+                         &format, &items, &bytesLeft, &data);
+    const std::unique_ptr<unsigned char, decltype(&::XFree)> owned(data, &::XFree);
+    if (format == 32 && data != nullptr)
+    {
+        const auto* values = reinterpret_cast<const long*>(data);
+        property.values.assign(values, values + items);
+    }
+    return property;
+}
+
+bool hasWindowManagerState(::Display* connection, ::Window window)
+{
+    return propertyOf(connection, window, "WM_STATE", 0).type != None;
+}
+
+// The window below `window` (or itself) that carries WM_STATE, nearest first.
+std::optional<::Window> managedWindowIn(::Display* connection, ::Window window)
+{
+    if (hasWindowManagerState(connection, window))
+        return window;
+    for (const auto child : childrenOf(connection, window))
+        if (const auto managed = managedWindowIn(connection, child))
+            return managed;
+    return std::nullopt;
 }
 } // namespace
 
@@ -249,6 +295,24 @@ unsigned long WindowCapture::topLevelWindowOf(unsigned long window) const
             return trap.anyError() ? 0 : current;
         current = parent;
     }
+}
+
+unsigned long WindowCapture::programWindowIn(unsigned long topLevel) const
+{
+    if (connection == nullptr || topLevel == 0)
+        return 0;
+    const XErrorTrap trap(connection);
+    const auto managed = managedWindowIn(connection, topLevel);
+    return trap.anyError() ? 0 : managed.value_or(topLevel);
+}
+
+bool WindowCapture::isOfThisProcess(unsigned long window) const
+{
+    if (connection == nullptr || window == 0)
+        return false;
+    const XErrorTrap trap(connection);
+    const auto pid = propertyOf(connection, window, "_NET_WM_PID", 1);
+    return !trap.anyError() && pid.type == XA_CARDINAL && pid.values == std::vector<long>{::getpid()};
 }
 
 juce::Image WindowCapture::captureScreen(juce::Rectangle<int> area) const

@@ -51,6 +51,15 @@ public:
     // What the screen shows in this area (cut to the screen), whichever windows lie there.
     juce::Image captureScreen(juce::Rectangle<int> area) const;
 
+    // The window that a program paints in this top-level one: under a window manager the one
+    // inside its frame that the manager marks as the program's (WM_STATE), otherwise the
+    // top-level window itself.
+    unsigned long programWindowIn(unsigned long topLevel) const;
+
+    // Whether this process made the window, as the id it carries in _NET_WM_PID (which JUCE sets
+    // on its windows) says.
+    bool isOfThisProcess(unsigned long window) const;
+
 private:
     _XDisplay* connection = nullptr;
 };
