@@ -187,7 +187,7 @@ class UncheckedEditor::Connection
 {
 public:
     // Empty when the view shows in the window; otherwise why not.
-    juce::String open(juce::AudioPluginInstance& instance, const juce::File& bundle, juce::Component& window)
+    juce::String open(juce::AudioPluginInstance& instance, const juce::File& bundle, juce::Component& hostWindow)
     {
         component = componentOf(instance);
         if (component == nullptr)
@@ -209,10 +209,10 @@ public:
 
         vst::ViewRect wanted{};
         view->getSize(&wanted);
-        window.setSize(std::max(1, wanted.getWidth()), std::max(1, wanted.getHeight()));
-        frame = vst::owned(new Frame(window));
+        hostWindow.setSize(std::max(1, wanted.getWidth()), std::max(1, wanted.getHeight()));
+        frame = vst::owned(new Frame(hostWindow));
         view->setFrame(frame.get());
-        const auto parent = reinterpret_cast<void*>(window.getPeer()->getNativeHandle());
+        const auto parent = reinterpret_cast<void*>(hostWindow.getPeer()->getNativeHandle());
         if (view->attached(parent, vst::kPlatformTypeX11EmbedWindowID) != vst::kResultOk)
             return "the view did not attach to the window";
         attached = true;
