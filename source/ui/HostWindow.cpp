@@ -184,7 +184,6 @@ void makeDialogType(::Display* display, ::Window window)
     x->xChangeProperty(display, window, property, XA_ATOM, 32, PropModeReplace,
                        reinterpret_cast<const unsigned char*>(types.data()), static_cast<int>(types.size()));
 }
-
 } // namespace
 
 void keepGoneWindowErrorsFromTheHost()
@@ -218,6 +217,7 @@ bool passKeyToHost(const juce::Component& editor, const juce::KeyPress& key)
     X11Symbols::getInstance()->xFlush(display);
     return true;
 }
+
 bool makeDialogOfHostWindow(const juce::Component& editor, const juce::Component& box)
 {
     const auto* editorPeer = editor.getPeer();

@@ -257,6 +257,12 @@ protected:
             << "the box at " << box.toString() << " does not show open";
     }
 
+    // Whether the parameter holds the value that `text`, typed into its box, stands for.
+    static bool holdsValueTypedAs(const juce::AudioProcessorParameter& target, const juce::String& text)
+    {
+        return std::abs(target.getValue() - target.getValueForText(text)) < 1e-5f;
+    }
+
     // Clicks the value box, types `text` and closes the box with `closing`: Return and Tab take
     // the text, Escape throws it away. Waits until the host sees the value that should result.
     void editValueBox(const valueBoxes::Area& box, std::string_view identifier, const juce::String& text,

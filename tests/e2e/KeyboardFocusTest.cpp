@@ -130,7 +130,7 @@ TEST_F(EditorKeyboardFocus, AnOpenValueBoxKeepsEveryKeyFromTheHost)
     ASSERT_TRUE(input->press(Key::returnKey));
 
     auto& depth = parameter("depth_pct");
-    EXPECT_TRUE(waitFor([&] { return std::abs(depth.getValue() - depth.getValueForText("36")) < 1e-5f; }))
+    EXPECT_TRUE(waitFor([&] { return holdsValueTypedAs(depth, "36"); }))
         << "Depth is " << depth.getCurrentValueAsText();
     EXPECT_TRUE(editor->keysTheHostReceived().empty())
         << editor->keysTheHostReceived().front().getTextDescription() << " reached the host";
@@ -155,8 +155,6 @@ TEST_P(EditorKeyboardTabbing, TakesTheTypedValueAndTypingGoesOnInTheNextBox)
     const auto& tab = GetParam();
     auto& release = parameter("release_ms");
     auto& next = parameter(tab.nextIdentifier);
-    const auto takes = [](juce::AudioProcessorParameter& target, const char* text)
-    { return std::abs(target.getValue() - target.getValueForText(text)) < 1e-5f; };
 
     ASSERT_TRUE(input->click(valueBoxes::release.getCentre()));
     ASSERT_TRUE(input->type("77", tab.msBetweenKeys));
@@ -166,7 +164,7 @@ TEST_P(EditorKeyboardTabbing, TakesTheTypedValueAndTypingGoesOnInTheNextBox)
     ASSERT_TRUE(input->type("47", tab.msBetweenKeys));
     ASSERT_TRUE(input->press(Key::returnKey));
 
-    EXPECT_TRUE(waitFor([&] { return takes(release, "77") && takes(next, "47"); }))
+    EXPECT_TRUE(waitFor([&] { return holdsValueTypedAs(release, "77") && holdsValueTypedAs(next, "47"); }))
         << "Release is " << release.getCurrentValueAsText() << ", " << tab.nextIdentifier << " is "
         << next.getCurrentValueAsText();
     EXPECT_TRUE(editor->keysTheHostReceived().empty())
@@ -202,8 +200,7 @@ TEST_P(EditorKeyboardDialTyping, ACharacterThatBeginsAValueOpensTheClickedKnobsB
     ASSERT_TRUE(input->type(typing.typed));
     ASSERT_TRUE(input->press(Key::returnKey));
 
-    EXPECT_TRUE(
-        waitFor([&] { return std::abs(target.getValue() - target.getValueForText(typing.typed)) < 1e-5f; }))
+    EXPECT_TRUE(waitFor([&] { return holdsValueTypedAs(target, typing.typed); }))
         << typing.identifier << " is " << target.getCurrentValueAsText() << " after typing " << typing.typed;
     EXPECT_TRUE(editor->keysTheHostReceived().empty())
         << editor->keysTheHostReceived().front().getTextDescription() << " reached the host";

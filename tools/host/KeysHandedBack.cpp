@@ -1,8 +1,7 @@
 #include "KeysHandedBack.h"
 
 #include "KeySymbols.h"
-
-#include <X11/Xlib.h>
+#include "XErrorTrap.h"
 
 namespace host
 {
@@ -30,6 +29,8 @@ bool KeysHandedBack::handTo(unsigned long window, const juce::KeyPress& key) con
     const auto keyCode = ::XKeysymToKeycode(connection, ui::xKeySymForKeyCode(key.getKeyCode()));
     if (keyCode == 0)
         return false;
+    // A view that has gone takes no key; the error that says so is of no interest here.
+    const XErrorTrap trap(connection);
     for (const auto type : {xKeyPressEvent, xKeyReleaseEvent})
     {
         XEvent event{};
@@ -43,10 +44,6 @@ bool KeysHandedBack::handTo(unsigned long window, const juce::KeyPress& key) con
         // No event mask: the event goes to the client that made the window, the plug-in.
         ::XSendEvent(connection, window, False, NoEventMask, &event);
     }
-    // A view that has gone takes no key; the error that says so is of no interest here.
-    const auto previous = ::XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
-    ::XSync(connection, False);
-    ::XSetErrorHandler(previous);
     return true;
 }
 } // namespace host

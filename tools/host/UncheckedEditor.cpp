@@ -187,7 +187,8 @@ class UncheckedEditor::Connection
 {
 public:
     // Empty when the view shows in the window; otherwise why not.
-    juce::String open(juce::AudioPluginInstance& instance, const juce::File& bundle, juce::Component& hostWindow)
+    juce::String open(juce::AudioPluginInstance& instance, const juce::File& bundle,
+                      juce::Component& hostWindow)
     {
         component = componentOf(instance);
         if (component == nullptr)

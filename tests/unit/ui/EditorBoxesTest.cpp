@@ -3,10 +3,7 @@
 #include "ModalBoxes.h"
 #include "PresetFiles.h"
 #include "PresetLibrary.h"
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "WindowHints.h"
 
 #include <functional>
 #include <vector>
@@ -30,26 +27,8 @@ DialogHints hintsOf(unsigned long window)
     auto* const display = ::XOpenDisplay(nullptr);
     if (display == nullptr)
         return hints;
-    ::Window owner = 0;
-    if (::XGetTransientForHint(display, window, &owner) != 0)
-        hints.transientFor = owner;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, bytesLeft = 0;
-    unsigned char* data = nullptr;
-    const auto property = ::XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-    if (::XGetWindowProperty(display, window, property, 0, 16, False, XA_ATOM, &type, &format, &items,
-                             &bytesLeft, &data) == Success &&
-        data != nullptr)
-    {
-        for (unsigned long i = 0; i < items; ++i)
-            if (auto* name = ::XGetAtomName(display, reinterpret_cast<Atom*>(data)[i]))
-            {
-                hints.types.add(name);
-                ::XFree(name);
-            }
-        ::XFree(data);
-    }
+    hints.transientFor = transientOf(display, window);
+    hints.types = windowTypesOf(display, window);
     ::XCloseDisplay(display);
     return hints;
 }
@@ -137,7 +116,6 @@ protected:
         editor.reset();
     }
 
-    // JUCE's own file dialog: only where this process has not yet found a file dialog program.
     // Each message box the editor can open, and how a person opens it.
     std::vector<std::pair<const char*, std::function<void()>>> messageBoxOpeners()
     {
@@ -148,6 +126,7 @@ protected:
         };
     }
 
+    // JUCE's own file dialog: only where this process has not yet found a file dialog program.
     bool useJucesFileDialog()
     {
         home.hideFileDialogPrograms();

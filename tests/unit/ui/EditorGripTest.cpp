@@ -37,7 +37,17 @@ const GripDrag gripDrags[] = {
     {"smaller than the narrowest canvas, outward", {700, 400}, {10, 10}, {760, 475}},
 };
 
-using EditorGrip = EditorFixture;
+class EditorGrip : public EditorFixture
+{
+protected:
+    static ui::CornerGrip* gripOf(juce::Component& opened)
+    {
+        for (auto* child : opened.getChildren())
+            if (auto* grip = dynamic_cast<ui::CornerGrip*>(child))
+                return grip;
+        return nullptr;
+    }
+};
 } // namespace
 
 TEST_F(EditorGrip, ADragResizesTheCanvasAsDrawn)
@@ -81,10 +91,7 @@ TEST_F(EditorGrip, SitsInTheWindowsCornerAboveTheCanvas)
     for (const auto& size : {juce::Rectangle<int>(960, 600), juce::Rectangle<int>(1000, 900)})
     {
         opened.setSize(size.getWidth(), size.getHeight());
-        const ui::CornerGrip* grip = nullptr;
-        for (auto* child : opened.getChildren())
-            if (auto* found = dynamic_cast<const ui::CornerGrip*>(child))
-                grip = found;
+        const auto* grip = gripOf(opened);
         ASSERT_NE(grip, nullptr);
         EXPECT_TRUE(grip->isVisible());
         EXPECT_TRUE(grip->isAlwaysOnTop());
@@ -113,10 +120,7 @@ TEST_F(EditorGrip, ADragOnTheGripOfALetterboxedWindowResizesItAndStoresTheWidth)
     for (const auto& c : cases)
     {
         opened.setSize(c.window.getWidth(), c.window.getHeight());
-        juce::Component* grip = nullptr;
-        for (auto* child : opened.getChildren())
-            if (dynamic_cast<ui::CornerGrip*>(child) != nullptr)
-                grip = child;
+        auto* grip = gripOf(opened);
         ASSERT_NE(grip, nullptr);
         // Diagonally in steps of a few pixels, as a hand drags.
         std::vector<juce::Point<float>> path;

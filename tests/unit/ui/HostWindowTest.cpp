@@ -9,6 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "WindowHints.h"
+
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -364,35 +366,6 @@ protected:
         DisplayHostKeys::TearDown();
     }
 
-    ::Window transientOf(::Window window) const
-    {
-        ::Window owner = 0;
-        return ::XGetTransientForHint(host.display, window, &owner) != 0 ? owner : 0;
-    }
-
-    juce::StringArray typesOf(::Window window) const
-    {
-        juce::StringArray names;
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, bytesLeft = 0;
-        unsigned char* data = nullptr;
-        const auto property = ::XInternAtom(host.display, "_NET_WM_WINDOW_TYPE", False);
-        if (::XGetWindowProperty(host.display, window, property, 0, 16, False, XA_ATOM, &type, &format,
-                                 &items, &bytesLeft, &data) == Success &&
-            data != nullptr)
-        {
-            for (unsigned long i = 0; i < items; ++i)
-                if (auto* name = ::XGetAtomName(host.display, reinterpret_cast<Atom*>(data)[i]))
-                {
-                    names.add(name);
-                    ::XFree(name);
-                }
-            ::XFree(data);
-        }
-        return names;
-    }
-
     void setType(::Window window, const char* type) const
     {
         const auto property = ::XInternAtom(host.display, "_NET_WM_WINDOW_TYPE", False);
@@ -431,8 +404,9 @@ TEST_F(DisplayHostDialogs, ABoxIsADialogOfTheHostsTopLevelWindowAfterTheTypesJUC
         ASSERT_TRUE(ui::makeDialogOfHostWindow(editor, box));
         ::XSync(host.display, False);
         // Without a window manager the host's top-level window is the one just below the root.
-        EXPECT_EQ(transientOf(boxWindow()), c.managed ? topLevel : frame) << "managed: " << c.managed;
-        EXPECT_EQ(typesOf(boxWindow()), c.types) << "managed: " << c.managed;
+        EXPECT_EQ(transientOf(host.display, boxWindow()), c.managed ? topLevel : frame)
+            << "managed: " << c.managed;
+        EXPECT_EQ(windowTypesOf(host.display, boxWindow()), c.types) << "managed: " << c.managed;
     }
 }
 
