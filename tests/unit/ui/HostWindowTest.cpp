@@ -95,6 +95,10 @@ public:
     std::vector<XKeyEvent> keyEventsFor(::Window window) const
     {
         std::vector<XKeyEvent> keys;
+        // The plug-in's connection sent them: once the server has handled all it sent, they are
+        // queued for this connection, and a round trip here reads them in.
+        if (auto* sender = juce::XWindowSystem::getInstance()->getDisplay())
+            ::XSync(sender, False);
         ::XSync(display, False);
         XEvent event;
         while (::XCheckTypedWindowEvent(display, window, 2 /* KeyPress */, &event) ||
